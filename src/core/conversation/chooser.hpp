@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Choosing a bot by what Siri heard.
+namespace velmora::Chooser {
+
+// The spoken form in which names are compared: NFKC, case-folded, without punctuation, symbols,
+// separators, control and format characters and white space; combining marks stay.
+// Empty when nothing in the text can be spoken.
+std::string norm(std::string_view text);
+
+} // namespace velmora::Chooser

@@ -1,0 +1,238 @@
+#include "core/store/file_util.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <system_error>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/store/random.hpp"
+
+namespace velmora::FileUtil {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lastComponent(const fs::path& p)
+{
+    fs::path q = p;
+    if (!q.has_filename() && q.has_parent_path())
+        q = q.parent_path();
+    return q.filename().string();
+}
+
+std::string errnoText(int e)
+{
+    return " (errno " + std::to_string(e) + ")";
+}
+
+void makeDir(const fs::path& dir)
+{
+    if (::mkdir(dir.c_str(), 0700) == 0)
+        return;
+    const int e = errno;
+    if (e == EEXIST) {
+        struct stat st {};
+        if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return;
+    }
+    throw FileError("cannot create " + lastComponent(dir) + errnoText(e));
+}
+
+} // namespace
+
+void ensurePrivateDir(const fs::path& dir)
+{
+    const fs::path target = dir.lexically_normal();
+    // Each missing level is made here with 0700 rather than by create_directories, which follows the umask.
+    fs::path level;
+    for (const auto& part : target) {
+        level /= part;
+        if (part.empty() || part == "/")
+            continue;
+        struct stat st {};
+        if (::stat(level.c_str(), &st) == 0)
+            continue;
+        makeDir(level);
+    }
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0)
+        throw FileError("cannot stat " + lastComponent(target));
+    if ((st.st_mode & 077) != 0)
+        ::chmod(target.c_str(), 0700);
+}
+
+std::optional<unsigned> mode(const fs::path& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return static_cast<unsigned>(st.st_mode & 0777);
+}
+
+std::optional<std::string> readIfExists(const fs::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throw FileError("cannot read " + lastComponent(file));
+    }
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            out.append(buf, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        ::close(fd);
+        throw FileError("cannot read " + lastComponent(file));
+    }
+    ::close(fd);
+    return out;
+}
+
+void writePrivateFile(const fs::path& file, std::string_view bytes)
+{
+    const fs::path parent = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    ensurePrivateDir(parent);
+    const std::string name = lastComponent(file);
+    const fs::path tmp = parent / ("." + name + "." + Random::hex(6) + std::string(tmpSuffix));
+
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw FileError("cannot write " + name + errnoText(errno));
+
+    bool failed = false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n >= 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        failed = true;
+        break;
+    }
+    if (::fsync(fd) != 0)
+        failed = true;
+    ::close(fd);
+
+    if (failed) {
+        ::unlink(tmp.c_str());
+        throw FileError("cannot write " + name);
+    }
+    if (::rename(tmp.c_str(), file.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(tmp.c_str());
+        throw FileError("cannot write " + name + errnoText(e));
+    }
+}
+
+void checkFinite(const nlohmann::json& value)
+{
+    if (value.is_number_float()) {
+        if (!std::isfinite(value.get<double>()))
+            throw Error("a number is not finite and has no JSON form");
+        return;
+    }
+    if (value.is_structured())
+        for (const auto& item : value)
+            checkFinite(item);
+}
+
+std::string encodeJSONFile(const nlohmann::json& value)
+{
+    checkFinite(value);
+    std::string text = value.dump(2);
+    text += '\n';
+    return text;
+}
+
+void writeJSON(const fs::path& file, const nlohmann::json& value)
+{
+    writePrivateFile(file, encodeJSONFile(value));
+}
+
+FileError notValidJSON(const fs::path& file)
+{
+    return FileError(file.string() + " is not valid JSON");
+}
+
+std::optional<nlohmann::json> readJSONValue(const fs::path& file)
+{
+    auto bytes = readIfExists(file);
+    if (!bytes)
+        return std::nullopt;
+    auto value = nlohmann::json::parse(*bytes, nullptr, false);
+    if (value.is_discarded())
+        throw notValidJSON(file);
+    return value;
+}
+
+std::string fingerprint(const fs::path& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return "missing";
+    return std::to_string(static_cast<unsigned long long>(st.st_ino)) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+std::optional<double> ageMs(const fs::path& path, double now)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return now - (static_cast<double>(st.st_mtim.tv_sec) * 1000.0 + static_cast<double>(st.st_mtim.tv_nsec) / 1e6);
+}
+
+int sweepTempFiles(const fs::path& dir, double minAgeMs)
+{
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr)
+        return 0;
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view n = e->d_name;
+        if (n != "." && n != "..")
+            names.emplace_back(n);
+    }
+    ::closedir(d);
+
+    const double now = nowMs();
+    int removed = 0;
+    for (const auto& n : names) {
+        if (!std::string_view(n).ends_with(tmpSuffix))
+            continue;
+        const fs::path entry = dir / n;
+        const double age = ageMs(entry, now).value_or(0.0);
+        if (age < minAgeMs)
+            continue;
+        std::error_code ec;
+        // A removal lost to a concurrent sweep removes nothing and is not counted.
+        if (fs::remove_all(entry, ec) > 0 && !ec)
+            ++removed;
+    }
+    return removed;
+}
+
+double nowMs()
+{
+    using namespace std::chrono;
+    return static_cast<double>(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count()) / 1000.0;
+}
+
+} // namespace velmora::FileUtil

@@ -1,0 +1,189 @@
+#include "core/text/text.hpp"
+
+#include <memory>
+
+#include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+namespace velmora::Text {
+
+icu::UnicodeString toUnicode(std::string_view utf8)
+{
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+}
+
+std::string toUtf8(const icu::UnicodeString& text)
+{
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+char32_t nextScalar(std::string_view s, std::size_t& pos)
+{
+    UChar32 c = 0;
+    int32_t i = static_cast<int32_t>(pos);
+    U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), i, static_cast<int32_t>(s.size()), c);
+    pos = static_cast<std::size_t>(i);
+    return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+}
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    uint8_t buf[4];
+    int32_t len = 0;
+    UBool error = false;
+    U8_APPEND(buf, len, 4, static_cast<UChar32>(c), error);
+    if (error) {
+        out += "\xEF\xBF\xBD";
+        return;
+    }
+    out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(len));
+}
+
+bool isValidUtf8(std::string_view s)
+{
+    int32_t i = 0;
+    const auto n = static_cast<int32_t>(s.size());
+    while (i < n) {
+        UChar32 c = 0;
+        U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), i, n, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
+}
+
+bool isWhitespaceOrNewline(char32_t c)
+{
+    if ((c >= 0x09 && c <= 0x0D) || c == 0x85)
+        return true;
+    const auto cat = u_charType(static_cast<UChar32>(c));
+    return cat == U_SPACE_SEPARATOR || cat == U_LINE_SEPARATOR || cat == U_PARAGRAPH_SEPARATOR;
+}
+
+bool isJsWhitespace(char32_t c)
+{
+    return c == 0xFEFF || isWhitespaceOrNewline(c);
+}
+
+namespace {
+
+template <class Pred>
+std::string trimBy(std::string_view s, Pred pred)
+{
+    std::size_t begin = 0;
+    std::size_t pos = 0;
+    // Skip leading members.
+    while (pos < s.size()) {
+        std::size_t next = pos;
+        if (!pred(nextScalar(s, next)))
+            break;
+        pos = next;
+    }
+    begin = pos;
+    std::size_t end = begin;
+    while (pos < s.size()) {
+        const char32_t c = nextScalar(s, pos);
+        if (!pred(c))
+            end = pos;
+    }
+    return std::string(s.substr(begin, end - begin));
+}
+
+const icu::Normalizer2& normalizer(bool compat)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* n = compat ? icu::Normalizer2::getNFKCInstance(status)
+                                       : icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status) || n == nullptr)
+        throw std::runtime_error("ICU normaliser unavailable");
+    return *n;
+}
+
+std::string normalize(std::string_view s, bool compat)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString out = normalizer(compat).normalize(toUnicode(s), status);
+    return U_FAILURE(status) ? std::string(s) : toUtf8(out);
+}
+
+} // namespace
+
+std::string trim(std::string_view s)
+{
+    return trimBy(s, isWhitespaceOrNewline);
+}
+
+std::string trimJs(std::string_view s)
+{
+    return trimBy(s, isJsWhitespace);
+}
+
+std::size_t utf16Length(std::string_view s)
+{
+    std::size_t units = 0;
+    std::size_t pos = 0;
+    while (pos < s.size())
+        units += nextScalar(s, pos) > 0xFFFF ? 2 : 1;
+    return units;
+}
+
+std::size_t byteOffsetOfUtf16(std::string_view s, std::size_t units)
+{
+    std::size_t counted = 0;
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        std::size_t next = pos;
+        const std::size_t width = nextScalar(s, next) > 0xFFFF ? 2 : 1;
+        if (counted + width > units)
+            break;
+        counted += width;
+        pos = next;
+    }
+    return pos;
+}
+
+std::size_t graphemeCount(std::string_view s)
+{
+    if (s.empty())
+        return 0;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status))
+        return utf16Length(s);
+    const icu::UnicodeString text = toUnicode(s);
+    it->setText(text);
+    std::size_t count = 0;
+    for (int32_t p = it->next(); p != icu::BreakIterator::DONE; p = it->next())
+        ++count;
+    return count;
+}
+
+std::string nfc(std::string_view s)
+{
+    return normalize(s, false);
+}
+
+std::string nfkc(std::string_view s)
+{
+    return normalize(s, true);
+}
+
+std::string foldCase(std::string_view s)
+{
+    icu::UnicodeString u = toUnicode(s);
+    u.foldCase(U_FOLD_CASE_DEFAULT);
+    return toUtf8(u);
+}
+
+std::string lower(std::string_view s)
+{
+    icu::UnicodeString u = toUnicode(s);
+    u.toLower(icu::Locale::getRoot());
+    return toUtf8(u);
+}
+
+} // namespace velmora::Text

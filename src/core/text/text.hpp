@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <unicode/unistr.h>
+
+// Small Unicode layer over ICU shared by the stores, the ask engine and the chooser.
+// Texts travel as UTF-8 std::string; ICU work happens on icu::UnicodeString (UTF-16).
+namespace velmora::Text {
+
+icu::UnicodeString toUnicode(std::string_view utf8);
+std::string toUtf8(const icu::UnicodeString& text);
+
+// White space and line breaks as the platform counts them: general categories Zs, Zl, Zp,
+// U+0009..U+000D and U+0085.
+bool isWhitespaceOrNewline(char32_t c);
+
+// Trims white space and line breaks at both ends.
+std::string trim(std::string_view text);
+// The same set plus U+FEFF: the trim used on questions, prompts and bot texts.
+std::string trimJs(std::string_view text);
+bool isJsWhitespace(char32_t c);
+
+// Length in UTF-16 code units, the unit in which several limits and offsets are counted.
+std::size_t utf16Length(std::string_view utf8);
+// Byte offset in `utf8` of UTF-16 offset `units` (clamped to the text's end; never splits a scalar).
+std::size_t byteOffsetOfUtf16(std::string_view utf8, std::size_t units);
+// Number of user-perceived characters (extended grapheme clusters).
+std::size_t graphemeCount(std::string_view utf8);
+
+std::string nfc(std::string_view utf8);
+std::string nfkc(std::string_view utf8);
+// Default (locale-free) case folding.
+std::string foldCase(std::string_view utf8);
+std::string lower(std::string_view utf8);
+
+// Decodes one UTF-8 scalar at `pos`, advancing it; malformed bytes give U+FFFD and advance one byte.
+char32_t nextScalar(std::string_view utf8, std::size_t& pos);
+void appendUtf8(std::string& out, char32_t c);
+bool isValidUtf8(std::string_view bytes);
+
+} // namespace velmora::Text
