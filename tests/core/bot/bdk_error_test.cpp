@@ -1,0 +1,17 @@
+#include <gtest/gtest.h>
+
+#include "core/bot/bdk_error.hpp"
+#include "core/store/log.hpp"
+
+using namespace velmora;
+
+TEST(BdkError, KindsAndLogName)
+{
+    const BdkError e("BDK POST  -> 401", BdkError::Kind::auth, 401);
+    EXPECT_STREQ(e.what(), "BDK POST  -> 401");
+    EXPECT_EQ(e.status(), 401);
+    EXPECT_EQ(Log::errorName(std::make_exception_ptr(e)), "BdkError");
+    EXPECT_EQ(bdkErrorKindFrom("upstream"), BdkError::Kind::upstream);
+    EXPECT_EQ(bdkErrorKindFrom("Auth"), std::nullopt);
+    EXPECT_EQ(rawValue(BdkError::Kind::network), "network");
+}
