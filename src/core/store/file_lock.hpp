@@ -16,6 +16,8 @@ public:
     // Cancelling the awaiting coroutine ends the wait with asio's operation_aborted.
     static asio::awaitable<FileLock> acquire(std::filesystem::path file, double timeoutMs);
 
+    // An empty object that holds nothing (what a failed acquire leaves in a handler's value slot).
+    FileLock() = default;
     FileLock(FileLock&& other) noexcept;
     FileLock& operator=(FileLock&& other) noexcept;
     FileLock(const FileLock&) = delete;
@@ -24,6 +26,7 @@ public:
     ~FileLock();
 
     void release();
+    bool held() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
 
     static constexpr double storeTimeoutMs = 3000;
@@ -42,6 +45,7 @@ public:
     // True when someone else holds the lock right now; never leaves it held.
     static bool isHeld(const std::filesystem::path& file);
 
+    OwnerLock() = default;
     OwnerLock(OwnerLock&& other) noexcept;
     OwnerLock& operator=(OwnerLock&& other) noexcept;
     OwnerLock(const OwnerLock&) = delete;

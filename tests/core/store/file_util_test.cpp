@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/store/file_util.hpp"
+#include "core/store/random.hpp"
+#include "support/temp_dir.hpp"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> namesIn(const fs::path& dir)
+{
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void writePlain(const fs::path& p, const std::string& content, mode_t mode = 0644)
+{
+    std::ofstream(p) << content;
+    ::chmod(p.c_str(), mode);
+}
+
+class FileUtilTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+};
+
+TEST_F(FileUtilTest, AtomicWriteIsPrivateAndLeavesNoTemporary)
+{
+    const fs::path file = dir / "config.json";
+    writePlain(file, "old", 0644);
+    FileUtil::writePrivateFile(file, "new content");
+    EXPECT_EQ(FileUtil::readIfExists(file), "new content");
+    EXPECT_EQ(FileUtil::mode(file), 0600u);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"config.json"});
+
+    FileUtil::writePrivateFile(file, "");
+    EXPECT_EQ(FileUtil::readIfExists(file), "");
+}
+
+TEST_F(FileUtilTest, AtomicWriteReplacesSymlinkInsteadOfFollowingIt)
+{
+    const fs::path outside = dir / "outside.txt";
+    writePlain(outside, "keep");
+    fs::create_symlink(outside, dir / "link.json");
+    FileUtil::writePrivateFile(dir / "link.json", "mine");
+    EXPECT_EQ(FileUtil::readIfExists(outside), "keep");
+    EXPECT_FALSE(fs::is_symlink(dir / "link.json"));
+    EXPECT_EQ(FileUtil::readIfExists(dir / "link.json"), "mine");
+}
+
+TEST_F(FileUtilTest, AtomicWriteCreatesMissingFoldersPrivately)
+{
+    const fs::path file = dir / "a" / "b" / "tokens.json";
+    FileUtil::writePrivateFile(file, "x");
+    EXPECT_EQ(FileUtil::mode(dir / "a"), 0700u);
+    EXPECT_EQ(FileUtil::mode(dir / "a" / "b"), 0700u);
+}
+
+TEST_F(FileUtilTest, FailedWriteKeepsOldContentAndLeavesNothing)
+{
+    // A folder in the target's place makes the rename fail after the temporary file was written.
+    const fs::path target = dir / "state.json";
+    fs::create_directory(target);
+    fs::create_directory(target / "inner");
+    try {
+        FileUtil::writePrivateFile(target, "data");
+        FAIL() << "write into a non-empty folder's place succeeded";
+    } catch (const FileUtil::FileError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("cannot write state.json (errno ", 0), 0u) << e.what();
+    }
+    EXPECT_TRUE(fs::is_directory(target / "inner"));
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"state.json"});
+}
+
+TEST_F(FileUtilTest, UnwritableFolderNamesErrno)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes anywhere";
+    const fs::path locked = dir / "locked";
+    fs::create_directory(locked);
+    ::chmod(locked.c_str(), 0500);
+    try {
+        FileUtil::writePrivateFile(locked / "api-key", "k");
+        FAIL();
+    } catch (const FileUtil::FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "cannot write api-key (errno " + std::to_string(EACCES) + ")");
+    }
+    EXPECT_TRUE(fs::is_empty(locked));
+}
+
+TEST_F(FileUtilTest, ReadIfExists)
+{
+    EXPECT_EQ(FileUtil::readIfExists(dir / "missing"), std::nullopt);
+    fs::create_directory(dir / "Logs");
+    try {
+        FileUtil::readIfExists(dir / "Logs");
+        FAIL();
+    } catch (const FileUtil::FileError& e) {
+        EXPECT_STREQ(e.what(), "cannot read Logs");
+    }
+}
+
+TEST_F(FileUtilTest, JsonFiles)
+{
+    const fs::path file = dir / "x.json";
+    FileUtil::writeJSON(file, {{"b", 1}, {"a", "x/y"}});
+    EXPECT_EQ(FileUtil::readIfExists(file), "{\n  \"a\": \"x/y\",\n  \"b\": 1\n}\n");
+    EXPECT_EQ(FileUtil::readJSONValue(file)->at("b"), 1);
+    EXPECT_EQ(FileUtil::readJSONValue(dir / "none.json"), std::nullopt);
+
+    EXPECT_THROW((FileUtil::writeJSON(dir / "nan.json", {{"v", std::nan("")}})), Error);
+    EXPECT_FALSE(fs::exists(dir / "nan.json"));
+
+    for (const char* bad : {"", "{"}) {
+        writePlain(file, bad);
+        try {
+            FileUtil::readJSONValue(file);
+            FAIL() << bad;
+        } catch (const FileUtil::FileError& e) {
+            EXPECT_EQ(std::string(e.what()), file.string() + " is not valid JSON");
+        }
+    }
+    writePlain(file, "{\"n\": \"text\"}");
+    EXPECT_THROW((FileUtil::readJSON<std::map<std::string, int>>(file)), FileUtil::FileError);
+}
+
+TEST_F(FileUtilTest, Fingerprint)
+{
+    const fs::path file = dir / "f";
+    EXPECT_EQ(FileUtil::fingerprint(file), "missing");
+    FileUtil::writePrivateFile(file, "abc");
+    const std::string first = FileUtil::fingerprint(file);
+    EXPECT_TRUE(std::regex_match(first, std::regex("[0-9]+:3:[0-9]+\\.[0-9]+")));
+    FileUtil::writePrivateFile(file, "xyz");  // same size, new inode
+    EXPECT_NE(FileUtil::fingerprint(file), first);
+}
+
+TEST_F(FileUtilTest, SweepsOnlyStaleTemporaryEntries)
+{
+    struct Entry {
+        const char* name;
+        double ageMin;
+        bool removed;
+    } entries[] = {
+        {".config.json.0123456789ab.velmora-tmp", 11, true},
+        {".config.json.ba9876543210.velmora-tmp", 9, false},
+        {"plain.velmora-tmp", 11, true},  // the leading dot is not required
+        {".x.velmora-tmp.bak", 60, false},
+        {"config.json", 60, false},
+    };
+    for (const auto& e : entries) {
+        writePlain(dir / e.name, "t");
+        test::setAgeMs(dir / e.name, e.ageMin * 60000);
+    }
+    fs::create_directory(dir / "old.velmora-tmp");
+    writePlain(dir / "old.velmora-tmp" / "inside", "t");
+    test::setAgeMs(dir / "old.velmora-tmp", 20 * 60000);
+
+    EXPECT_EQ(FileUtil::sweepTempFiles(dir.path(), FileUtil::tempSweepAgeMs), 3);
+    for (const auto& e : entries)
+        EXPECT_EQ(fs::exists(dir / e.name), !e.removed) << e.name;
+    EXPECT_FALSE(fs::exists(dir / "old.velmora-tmp"));
+    EXPECT_EQ(FileUtil::sweepTempFiles(dir / "nowhere", 0), 0);
+}
+
+TEST_F(FileUtilTest, EnsurePrivateDir)
+{
+    const fs::path wide = dir / "wide";
+    fs::create_directory(wide);
+    ::chmod(wide.c_str(), 0755);
+    FileUtil::ensurePrivateDir(wide);
+    EXPECT_EQ(FileUtil::mode(wide), 0700u);
+
+    const fs::path narrow = dir / "narrow";
+    fs::create_directory(narrow);
+    ::chmod(narrow.c_str(), 0500);
+    FileUtil::ensurePrivateDir(narrow);
+    EXPECT_EQ(FileUtil::mode(narrow), 0500u);
+
+    const mode_t old = ::umask(0);  // created levels are 0700 whatever the umask
+    FileUtil::ensurePrivateDir(dir / "p" / "q");
+    ::umask(old);
+    EXPECT_EQ(FileUtil::mode(dir / "p"), 0700u);
+    EXPECT_EQ(FileUtil::mode(dir / "p" / "q"), 0700u);
+
+    writePlain(dir / "file", "x");
+    EXPECT_THROW(FileUtil::ensurePrivateDir(dir / "file" / "sub"), FileUtil::FileError);
+}
+
+TEST(Random, IdentifierForms)
+{
+    EXPECT_TRUE(std::regex_match(Random::hex(6), std::regex("[0-9a-f]{12}")));
+    EXPECT_TRUE(std::regex_match(Random::base64url(16), std::regex("[A-Za-z0-9_-]{22}")));
+    EXPECT_TRUE(std::regex_match(Random::base64url(32), std::regex("[A-Za-z0-9_-]{43}")));
+    EXPECT_EQ(Random::hex(0), "");
+    EXPECT_EQ(Random::base64url(0), "");
+    EXPECT_NE(Random::hex(6), Random::hex(6));
+    EXPECT_EQ(Random::toBase64url(std::string("\xfb\xff", 2)), "-_8");
+    EXPECT_EQ(Random::toHex(std::string("\x00\xab", 2)), "00ab");
+}
+
+} // namespace
+} // namespace velmora

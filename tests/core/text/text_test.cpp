@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "core/text/text.hpp"
+
+namespace velmora {
+namespace {
+
+TEST(Text, TrimSets)
+{
+    struct Case {
+        const char* input;
+        const char* trimmed;
+        const char* trimmedJs;
+    } cases[] = {
+        {"  hi \n", "hi", "hi"},
+        {"\t\r\nhi\u2028", "hi", "hi"},
+        {"\u00A0\u3000hi\u2003", "hi", "hi"},
+        {"\uFEFFhi\uFEFF", "\uFEFFhi\uFEFF", "hi"},
+        {"\u0085a b\u2029", "a b", "a b"},
+        {"   ", "", ""},
+        {"", "", ""},
+        {"\u200Bhi", "\u200Bhi", "\u200Bhi"},  // zero-width space is a format character, not white space
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Text::trim(c.input), c.trimmed) << c.input;
+        EXPECT_EQ(Text::trimJs(c.input), c.trimmedJs) << c.input;
+    }
+}
+
+TEST(Text, Utf16LengthsAndOffsets)
+{
+    const std::string text = "a\u00E9\U0001F600b";  // 1 + 1 + 2 + 1 units
+    EXPECT_EQ(Text::utf16Length(text), 5u);
+    EXPECT_EQ(Text::byteOffsetOfUtf16(text, 0), 0u);
+    EXPECT_EQ(Text::byteOffsetOfUtf16(text, 2), 3u);
+    // An offset inside a surrogate pair stops before the scalar instead of splitting it.
+    EXPECT_EQ(Text::byteOffsetOfUtf16(text, 3), 3u);
+    EXPECT_EQ(Text::byteOffsetOfUtf16(text, 4), 7u);
+    EXPECT_EQ(Text::byteOffsetOfUtf16(text, 99), text.size());
+}
+
+TEST(Text, GraphemesAndNormalForms)
+{
+    EXPECT_EQ(Text::graphemeCount("e\u0301\U0001F44D\U0001F3FDab"), 4u);
+    EXPECT_EQ(Text::graphemeCount(""), 0u);
+    EXPECT_EQ(Text::nfc("e\u0301"), "\u00E9");
+    EXPECT_EQ(Text::nfkc("\uFF21\uFB01"), "Afi");
+    EXPECT_EQ(Text::foldCase("Stra\u00DFE"), "strasse");
+    EXPECT_EQ(Text::lower("\u00C9T\u00C9"), "\u00E9t\u00E9");
+}
+
+TEST(Text, Utf8Helpers)
+{
+    EXPECT_TRUE(Text::isValidUtf8("h\u00E9llo"));
+    EXPECT_FALSE(Text::isValidUtf8("\xC3"));
+    std::string s;
+    Text::appendUtf8(s, U'\U0001F600');
+    std::size_t pos = 0;
+    EXPECT_EQ(Text::nextScalar(s, pos), U'\U0001F600');
+    EXPECT_EQ(pos, 4u);
+    std::string bad = "\xFFz";
+    pos = 0;
+    EXPECT_EQ(Text::nextScalar(bad, pos), U'\uFFFD');
+    EXPECT_EQ(pos, 1u);
+}
+
+} // namespace
+} // namespace velmora
