@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+
+#include <asio/awaitable.hpp>
+
+namespace velmora {
+
+// A one-shot "stop now" fact shared by reference (typically std::shared_ptr) between the place that
+// learns it (the caller went away) and the work that should end early. Thread-safe; fires at most once.
+class CancelSignal {
+public:
+    using Handler = std::function<void()>;
+
+    CancelSignal() = default;
+    CancelSignal(const CancelSignal&) = delete;
+    CancelSignal& operator=(const CancelSignal&) = delete;
+
+    bool isCancelled() const;
+
+    // Registers a handler and returns its number (1, 2, 3, ... never reused). On a signal that is
+    // already cancelled the handler runs at once on the calling thread, nothing is stored and -1 is returned.
+    std::int64_t onCancel(Handler handler);
+
+    // Takes the handler with this number out; unknown numbers (-1, removed, already run) are ignored.
+    void remove(std::int64_t number);
+
+    // Fires the signal: runs every stored handler once on the calling thread. Later calls do nothing.
+    // Handlers run without the lock held, so they may use this signal again; keep them short.
+    void cancel();
+
+    // Waits `ms` milliseconds on the awaiting coroutine's executor (which must run a single thread),
+    // ending early when the signal fires. True when the whole time passed and the signal was not
+    // cancelled by then; false otherwise. Never fails, and cancelling the awaiting coroutine does not
+    // end it: only the signal does. The signal must outlive the call.
+    asio::awaitable<bool> sleep(std::int64_t ms);
+
+    // Number of stored handlers (a long-lived signal must not gather those of finished sleeps).
+    std::size_t handlerCount() const;
+
+private:
+    mutable std::mutex lock_;
+    bool cancelled_ = false;
+    std::map<std::int64_t, Handler> handlers_;
+    std::int64_t next_ = 0;
+};
+
+} // namespace velmora
