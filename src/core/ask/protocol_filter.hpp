@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Removes from a bot's answer every trace of the envelope it may have copied (reply tags, the end
+// mark, headers, instruction sentences of any language) and the secrets that must never be spoken
+// or stored. Nothing else is touched: the white space removals leave behind stays.
+namespace velmora::ProtocolFilter {
+
+// `requestId` adds the echo and end sentences of that request; secrets shorter than 8 characters
+// are ignored (too likely to occur in ordinary words).
+std::string clean(std::string_view text, std::optional<std::string_view> requestId,
+                  const std::vector<std::string>& secrets = {});
+
+// The fixed instruction texts of every language (intro, style, statement, with and without the
+// closing parenthesis), longest first.
+const std::vector<std::string>& fixed();
+
+} // namespace velmora::ProtocolFilter

@@ -1,0 +1,45 @@
+#include "core/text/regex.hpp"
+
+#include <stdexcept>
+
+#include "core/text/text.hpp"
+
+namespace velmora::Text {
+
+Regex::Regex(std::string_view pattern)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError pe;
+    pattern_.reset(icu::RegexPattern::compile(toUnicode(pattern), 0, pe, status));
+    if (U_FAILURE(status) || !pattern_)
+        throw std::logic_error("regular expression does not compile: " + std::string(pattern));
+}
+
+icu::UnicodeString Regex::replaceAll(const icu::UnicodeString& text, const icu::UnicodeString& replacement) const
+{
+    UErrorCode status = U_ZERO_ERROR;
+    // The matcher keeps a reference to its input, which outlives it here.
+    std::unique_ptr<icu::RegexMatcher> m(pattern_->matcher(text, status));
+    if (U_FAILURE(status))
+        return text;
+    icu::UnicodeString out = m->replaceAll(replacement, status);
+    return U_FAILURE(status) ? text : out;
+}
+
+std::string Regex::replaceAll(std::string_view text, std::string_view replacement) const
+{
+    return toUtf8(replaceAll(toUnicode(text), toUnicode(replacement)));
+}
+
+bool Regex::search(std::string_view text) const
+{
+    const icu::UnicodeString input = toUnicode(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> m(pattern_->matcher(input, status));
+    if (U_FAILURE(status))
+        return false;
+    const bool found = m->find(status);
+    return U_SUCCESS(status) && found;
+}
+
+} // namespace velmora::Text
