@@ -2,87 +2,31 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
-#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <unicode/regex.h>
 #include <unicode/uchar.h>
 #include <unicode/uniset.h>
 
+#include "core/text/regex.hpp"
 #include "core/text/text.hpp"
 
 namespace velmora::Speech {
 
 namespace {
 
-// One pattern compiled once and shared; every use makes its own matcher, whose input outlives it.
-// On an ICU failure (stack or time limit) a replacement keeps the text unchanged.
-class Regex {
-public:
-    explicit Regex(std::string_view utf8Pattern)
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        UParseError parseError{};
-        pattern_.reset(icu::RegexPattern::compile(Text::toUnicode(utf8Pattern), 0, parseError, status));
-        if (U_FAILURE(status) || !pattern_) {
-            std::fprintf(stderr, "velmora: pattern does not compile (%s at %d): %s\n", u_errorName(status),
-                         parseError.offset, std::string(utf8Pattern).c_str());
-            std::abort();
-        }
-    }
-
-    icu::UnicodeString replaceAll(const icu::UnicodeString& input, const icu::UnicodeString& replacement) const
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> m(pattern_->matcher(input, status));
-        if (U_FAILURE(status))
-            return input;
-        icu::UnicodeString out = m->replaceAll(replacement, status);
-        return U_FAILURE(status) ? input : out;
-    }
-
-    bool find(const icu::UnicodeString& input) const
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> m(pattern_->matcher(input, status));
-        if (U_FAILURE(status))
-            return false;
-        const bool found = m->find(status);
-        return U_SUCCESS(status) && found;
-    }
-
-    // fn(start) for the UTF-16 start of every match, left to right.
-    template <class Fn>
-    void forEachStart(const icu::UnicodeString& input, Fn fn) const
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> m(pattern_->matcher(input, status));
-        if (U_FAILURE(status))
-            return;
-        while (m->find(status) && U_SUCCESS(status)) {
-            const int32_t start = m->start(status);
-            if (U_FAILURE(status))
-                return;
-            fn(start);
-        }
-    }
-
-private:
-    std::unique_ptr<icu::RegexPattern> pattern_;
-};
+using Text::Regex;
 
 // The white-space class that several rules share, spelled out as in every pattern that uses it.
 #define VELMORA_SPEECH_WS R"(\t\n\x{0B}\f\r \x{A0}\x{1680}\x{2000}-\x{200A}\x{2028}\x{2029}\x{202F}\x{205F}\x{3000}\x{FEFF})"
 
 bool isSpeechSpace(char16_t c)
 {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+    return isTrimmed(c);
 }
 
 // First position at or after `from` holding `target`, or the length. Successive queries from
@@ -416,7 +360,7 @@ std::string truncate(std::string_view text, int limit)
         return std::string(text);
     icu::UnicodeString prefix(s, 0, s.moveIndex32(0, n));
     int32_t lastEnd = -1;
-    boundary().forEachStart(prefix, [&](int32_t start) { lastEnd = start; });
+    boundary().forEachMatch(prefix, [&](int32_t start, int32_t) { lastEnd = start; });
     if (lastEnd >= 0) {
         const int32_t cut = lastEnd + 1;
         if (2 * cut >= prefix.length())
@@ -453,7 +397,7 @@ std::string tidy(std::string_view text)
 
 bool readable(std::string_view text, ReplyLang lang)
 {
-    return !foreign(lang).unreadable.find(Text::toUnicode(text));
+    return !foreign(lang).unreadable.search(text);
 }
 
 std::optional<Voiced> forVoice(std::string_view text, ReplyLang lang)
@@ -462,7 +406,7 @@ std::optional<Voiced> forVoice(std::string_view text, ReplyLang lang)
     const icu::UnicodeString s = Text::toUnicode(text);
     long total = 0;
     long foreignCount = 0;
-    letter().forEachStart(s, [&](int32_t start) {
+    letter().forEachMatch(s, [&](int32_t start, int32_t) {
         const UChar32 c = s.char32At(start);
         const long weight = dense().contains(c) ? 3 : 1;
         total += weight;
@@ -474,7 +418,7 @@ std::optional<Voiced> forVoice(std::string_view text, ReplyLang lang)
     if (static_cast<double>(foreignCount) / static_cast<double>(total) > maxForeignShare)
         return std::nullopt;
     const std::string rest = tidy(Text::toUtf8(f.runs.replaceAll(s, icu::UnicodeString())));
-    if (!letterOrDigit().find(Text::toUnicode(rest)))
+    if (!letterOrDigit().search(rest))
         return std::nullopt;
     return Voiced{rest, true};
 }

@@ -42,4 +42,19 @@ bool Regex::search(std::string_view text) const
     return U_SUCCESS(status) && found;
 }
 
+void Regex::forEachMatch(const icu::UnicodeString& text, const std::function<void(int32_t, int32_t)>& fn) const
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> m(pattern_->matcher(text, status));
+    if (U_FAILURE(status))
+        return;
+    while (m->find(status) && U_SUCCESS(status)) {
+        const int32_t start = m->start(status);
+        const int32_t end = m->end(status);
+        if (U_FAILURE(status))
+            return;
+        fn(start, end);
+    }
+}
+
 } // namespace velmora::Text

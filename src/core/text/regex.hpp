@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +22,8 @@ public:
     std::string replaceAll(std::string_view text, std::string_view replacement) const;
     // Whether the pattern matches anywhere in the text.
     bool search(std::string_view text) const;
+    // Calls fn(start, end), in UTF-16 offsets, for every match from left to right.
+    void forEachMatch(const icu::UnicodeString& text, const std::function<void(int32_t, int32_t)>& fn) const;
 
 private:
     std::unique_ptr<icu::RegexPattern> pattern_;
