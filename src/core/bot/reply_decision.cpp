@@ -1,42 +1,23 @@
 #include "core/bot/reply_decision.hpp"
 
 #include <map>
-#include <memory>
-#include <mutex>
 
-#include <unicode/regex.h>
 #include <unicode/uchar.h>
 
 #include "core/ask/envelope.hpp"
 #include "core/store/seq.hpp"
+#include "core/text/regex.hpp"
 #include "core/text/text.hpp"
 
 namespace velmora {
 
 namespace {
 
-// The first "[vl:...]" in the text, if any; a matcher failure counts as no match.
-std::optional<std::string> firstTagLike(const std::string& text)
+// Any reply tag, this question's or another's.
+const Text::Regex& tagLike()
 {
-    static const std::unique_ptr<icu::RegexPattern> pattern = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        UParseError parseError;
-        std::unique_ptr<icu::RegexPattern> p(
-            icu::RegexPattern::compile(icu::UnicodeString(u"\\[vl:[^\\]\\s]*\\]"), parseError, status));
-        return U_SUCCESS(status) ? std::move(p) : nullptr;
-    }();
-    if (!pattern)
-        return std::nullopt;
-    // The matcher keeps a reference to its input: keep it alive for the matcher's life.
-    const icu::UnicodeString input = Text::toUnicode(text);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(input, status));
-    if (U_FAILURE(status) || !matcher->find(status) || U_FAILURE(status))
-        return std::nullopt;
-    const icu::UnicodeString found = matcher->group(status);
-    if (U_FAILURE(status))
-        return std::nullopt;
-    return Text::toUtf8(found);
+    static const Text::Regex pattern(R"(\[vl:[^\]\s]*\])");
+    return pattern;
 }
 
 const std::string& textOf(const Entry& e)
@@ -195,7 +176,7 @@ Decision decideReply(const std::vector<Entry>& entries, std::string_view baseMax
         for (const Entry* e : r.group->entries) {
             if (e->kind != "send-message")
                 continue;
-            const auto found = firstTagLike(textOf(*e));
+            const auto found = tagLike().firstMatch(textOf(*e));
             if (found && *found != tag)
                 return { Decision::Refuse { Refusal::O5, userSeq, r.group->seq.description() } };
         }

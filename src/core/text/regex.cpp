@@ -42,6 +42,19 @@ bool Regex::search(std::string_view text) const
     return U_SUCCESS(status) && found;
 }
 
+std::optional<std::string> Regex::firstMatch(std::string_view text) const
+{
+    const icu::UnicodeString input = toUnicode(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> m(pattern_->matcher(input, status));
+    if (U_FAILURE(status) || !m->find(status) || U_FAILURE(status))
+        return std::nullopt;
+    const icu::UnicodeString found = m->group(status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return toUtf8(found);
+}
+
 void Regex::forEachMatch(const icu::UnicodeString& text, const std::function<void(int32_t, int32_t)>& fn) const
 {
     UErrorCode status = U_ZERO_ERROR;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ public:
     std::string replaceAll(std::string_view text, std::string_view replacement) const;
     // Whether the pattern matches anywhere in the text.
     bool search(std::string_view text) const;
+    // The text of the first match, none when there is none (or the matcher fails).
+    std::optional<std::string> firstMatch(std::string_view text) const;
     // Calls fn(start, end), in UTF-16 offsets, for every match from left to right.
     void forEachMatch(const icu::UnicodeString& text, const std::function<void(int32_t, int32_t)>& fn) const;
 
