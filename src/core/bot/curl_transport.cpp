@@ -1,0 +1,373 @@
+#include "core/bot/curl_transport.hpp"
+
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
+#include <curl/curl.h>
+
+#include <asio/io_context.hpp>
+#include <asio/posix/stream_descriptor.hpp>
+#include <asio/redirect_error.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include "core/async/wait_time.hpp"
+
+namespace velmora {
+
+namespace {
+
+using Kind = TransportError::Kind;
+
+// One exchange, owned by the coroutine that awaits it.
+struct Transfer {
+    explicit Transfer(asio::io_context& loop) : done(loop, asio::steady_timer::time_point::max()) {}
+    ~Transfer()
+    {
+        if (easy)
+            curl_easy_cleanup(easy);
+        curl_slist_free_all(headerList);
+    }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    std::uint64_t id = 0;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    std::string requestBody;
+    HTTPResponse response;
+    char errorText[CURL_ERROR_SIZE] = {};
+    // Never expires on its own: cancelled when curl reports the end, or by the awaiting caller.
+    asio::steady_timer done;
+    bool finished = false;
+    CURLcode result = CURLE_OK;
+};
+
+// One socket curl asked us to watch. curl owns the descriptor: we only borrow it and release it
+// (never close it) when curl says it is done with it.
+struct Watch {
+    explicit Watch(asio::io_context& loop, curl_socket_t fd) : descriptor(loop), fd(fd) {}
+    ~Watch() { forget(); }
+    void forget()
+    {
+        removed = true;
+        if (descriptor.is_open())
+            descriptor.release(); // ends pending waits with operation_aborted
+    }
+
+    asio::posix::stream_descriptor descriptor;
+    curl_socket_t fd;
+    int wanted = 0;
+    bool reading = false;
+    bool writing = false;
+    bool removed = false;
+};
+
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user)
+{
+    static_cast<Transfer*>(user)->response.body.append(data, size * count);
+    return size * count;
+}
+
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto& response = static_cast<Transfer*>(user)->response;
+    std::string_view line(data, size * count);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.remove_suffix(1);
+    if (line.starts_with("HTTP/")) {
+        response.headers.clear(); // a new response begins (after a 100 Continue, for instance)
+    } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+            value.remove_suffix(1);
+        response.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+    }
+    return size * count;
+}
+
+void globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace
+
+struct CurlTransport::Impl : std::enable_shared_from_this<Impl> {
+    explicit Impl(asio::io_context& l) : loop(l), timer(l)
+    {
+        globalInit();
+        multi = curl_multi_init();
+        if (!multi)
+            throw TransportError(Kind::network, "cannot start the HTTP client");
+        curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Impl::onSocket);
+        curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Impl::onTimer);
+        curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
+    }
+
+    ~Impl()
+    {
+        for (auto& [id, transfer] : transfers)
+            curl_multi_remove_handle(multi, transfer->easy);
+        transfers.clear();
+        closing = true;
+        for (auto& [fd, watch] : watches)
+            watch->forget();
+        watches.clear();
+        curl_multi_cleanup(multi);
+    }
+
+    asio::io_context& loop;
+    CURLM* multi = nullptr;
+    asio::steady_timer timer;
+    std::unordered_map<curl_socket_t, std::shared_ptr<Watch>> watches;
+    std::unordered_map<std::uint64_t, Transfer*> transfers;
+    std::uint64_t nextId = 0;
+    bool closing = false;
+
+    static int onSocket(CURL*, curl_socket_t fd, int what, void* user, void*)
+    {
+        auto* self = static_cast<Impl*>(user);
+        if (what == CURL_POLL_REMOVE) {
+            if (auto it = self->watches.find(fd); it != self->watches.end()) {
+                it->second->forget();
+                self->watches.erase(it);
+            }
+            return 0;
+        }
+        if (self->closing)
+            return 0;
+        auto& watch = self->watches[fd];
+        if (!watch) {
+            watch = std::make_shared<Watch>(self->loop, fd);
+            asio::error_code ec;
+            watch->descriptor.assign(fd, ec);
+            if (ec) {
+                self->watches.erase(fd);
+                return -1;
+            }
+        }
+        watch->wanted = what;
+        self->arm(watch);
+        return 0;
+    }
+
+    static int onTimer(CURLM*, long timeoutMs, void* user)
+    {
+        auto* self = static_cast<Impl*>(user);
+        if (timeoutMs < 0) {
+            self->timer.cancel();
+            return 0;
+        }
+        // Even a 0 ms request goes through the loop: curl must not be re-entered from its callback.
+        self->timer.expires_after(std::chrono::milliseconds(timeoutMs));
+        self->timer.async_wait([weak = self->weak_from_this()](const asio::error_code& ec) {
+            if (ec)
+                return;
+            if (auto me = weak.lock())
+                me->act(CURL_SOCKET_TIMEOUT, 0);
+        });
+        return 0;
+    }
+
+    void arm(const std::shared_ptr<Watch>& watch)
+    {
+        if ((watch->wanted & CURL_POLL_IN) && !watch->reading) {
+            watch->reading = true;
+            watch->descriptor.async_wait(asio::posix::stream_descriptor::wait_read,
+                                         [weak = weak_from_this(), watch](const asio::error_code& ec) {
+                                             watch->reading = false;
+                                             if (auto me = weak.lock())
+                                                 me->ready(watch, ec, CURL_CSELECT_IN);
+                                         });
+        }
+        if ((watch->wanted & CURL_POLL_OUT) && !watch->writing) {
+            watch->writing = true;
+            watch->descriptor.async_wait(asio::posix::stream_descriptor::wait_write,
+                                         [weak = weak_from_this(), watch](const asio::error_code& ec) {
+                                             watch->writing = false;
+                                             if (auto me = weak.lock())
+                                                 me->ready(watch, ec, CURL_CSELECT_OUT);
+                                         });
+        }
+    }
+
+    void ready(const std::shared_ptr<Watch>& watch, const asio::error_code& ec, int event)
+    {
+        if (watch->removed || ec == asio::error::operation_aborted)
+            return;
+        act(watch->fd, ec ? CURL_CSELECT_ERR : event);
+        // curl may have dropped the socket meanwhile, or changed what it waits for.
+        if (!watch->removed)
+            arm(watch);
+    }
+
+    void act(curl_socket_t fd, int events)
+    {
+        int running = 0;
+        curl_multi_socket_action(multi, fd, events, &running);
+        collect();
+    }
+
+    // Hands finished transfers back to their coroutines; the completion is posted, never run here.
+    void collect()
+    {
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg != CURLMSG_DONE)
+                continue;
+            CURL* easy = msg->easy_handle;
+            const CURLcode result = msg->data.result;
+            char* privateData = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &privateData);
+            const auto id = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(privateData));
+            auto it = transfers.find(id);
+            if (it == transfers.end())
+                continue;
+            Transfer* transfer = it->second;
+            transfers.erase(it);
+            curl_multi_remove_handle(multi, easy);
+            transfer->result = result;
+            transfer->finished = true;
+            transfer->done.cancel();
+        }
+    }
+
+    void start(Transfer& transfer)
+    {
+        transfer.id = ++nextId;
+        curl_easy_setopt(transfer.easy, CURLOPT_PRIVATE,
+                         reinterpret_cast<void*>(static_cast<std::uintptr_t>(transfer.id)));
+        transfers.emplace(transfer.id, &transfer);
+        if (curl_multi_add_handle(multi, transfer.easy) != CURLM_OK) {
+            transfers.erase(transfer.id);
+            throw TransportError(Kind::network, "HTTP request failed: cannot start the transfer");
+        }
+    }
+
+    // The caller went away: take the transfer out now (curl closes its connection).
+    void abandon(Transfer& transfer)
+    {
+        if (transfers.erase(transfer.id) != 0)
+            curl_multi_remove_handle(multi, transfer.easy);
+    }
+};
+
+namespace {
+
+void prepare(Transfer& t, HTTPRequest& request)
+{
+    t.easy = curl_easy_init();
+    if (!t.easy)
+        throw TransportError(Kind::network, "HTTP request failed: cannot create a transfer");
+    CURL* e = t.easy;
+    curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Verbose output would print the authorization header.
+    curl_easy_setopt(e, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // A proxy from the environment must never see loopback traffic (the test servers).
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(WaitTime::clampMs(request.timeoutMs).count()));
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+
+    const bool sendsBody = request.body || request.method == "POST";
+    if (request.body) {
+        t.requestBody = std::move(*request.body); // curl reads it in place
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.requestBody.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.requestBody.data());
+        if (request.method != "POST")
+            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    } else if (request.method == "GET") {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else if (request.method == "HEAD") {
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    } else if (request.method == "POST") {
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t{0});
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, "");
+    } else {
+        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+
+    auto add = [&t](const std::string& line) {
+        curl_slist* next = curl_slist_append(t.headerList, line.c_str());
+        if (!next)
+            throw TransportError(Kind::network, "HTTP request failed: out of memory");
+        t.headerList = next;
+    };
+    for (const auto& [name, value] : request.headers)
+        add(value.empty() ? name + ";" : name + ": " + value); // "name;" is curl's form of an empty value
+    // curl would add "Expect: 100-continue" to bodies over 1 KiB and stall up to a second for it.
+    if (!findHeader(request.headers, "expect"))
+        add("Expect:");
+    // Nor should it label a body as a form that the caller did not call one.
+    if (sendsBody && !findHeader(request.headers, "content-type"))
+        add("Content-Type:");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
+}
+
+TransportError failure(const Transfer& t, const HTTPRequest& request)
+{
+    const std::string what = "HTTP " + request.method + " failed: ";
+    if (t.result == CURLE_OPERATION_TIMEDOUT)
+        return TransportError(Kind::timeout,
+                              what + "no answer within " + std::to_string(request.timeoutMs) + " ms");
+    const std::string detail = t.errorText[0] ? t.errorText : curl_easy_strerror(t.result);
+    return TransportError(Kind::network, what + detail);
+}
+
+} // namespace
+
+CurlTransport::CurlTransport(asio::io_context& loop) : impl_(std::make_shared<Impl>(loop)) {}
+
+CurlTransport::~CurlTransport() = default;
+
+asio::awaitable<HTTPResponse> CurlTransport::send(HTTPRequest request)
+{
+    checkHTTPRequest(request);
+    if (request.timeoutMs <= 0)
+        throw TransportError(Kind::timeout, "HTTP " + request.method + " failed: no time left");
+
+    auto impl = impl_; // the transport's state lives while any send does
+    auto transfer = std::make_unique<Transfer>(impl->loop);
+    prepare(*transfer, request);
+    impl->start(*transfer);
+    // However this coroutine ends (cancelled, destroyed with its loop), the transfer leaves curl first.
+    struct Abandon {
+        Impl& impl;
+        Transfer& transfer;
+        ~Abandon() { impl.abandon(transfer); }
+    } abandonOnExit{*impl, *transfer};
+
+    asio::error_code ec;
+    if (!transfer->finished)
+        co_await transfer->done.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+    if (!transfer->finished)
+        throw asio::system_error(asio::error::operation_aborted);
+
+    if (transfer->result != CURLE_OK)
+        throw failure(*transfer, request);
+    long status = 0;
+    curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 100)
+        throw TransportError(Kind::network, "HTTP " + request.method + " failed: no HTTP answer");
+    if (status >= 300 && status <= 399)
+        throw TransportError(Kind::redirect,
+                             "HTTP " + request.method + " failed: redirect refused (status " + std::to_string(status) + ")");
+    transfer->response.status = status;
+    co_return std::move(transfer->response);
+}
+
+} // namespace velmora

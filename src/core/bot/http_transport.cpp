@@ -1,0 +1,65 @@
+#include "core/bot/http_transport.hpp"
+
+namespace velmora {
+
+namespace {
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    return true;
+}
+
+// The token characters of HTTP: what a method or a header name may be made of.
+bool isToken(std::string_view s)
+{
+    if (s.empty())
+        return false;
+    for (const char c : s) {
+        const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alnum && std::string_view("!#$%&'*+-.^_`|~").find(c) == std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> findHeader(const HTTPHeaders& headers, std::string_view name)
+{
+    for (const auto& [key, value] : headers)
+        if (equalsIgnoringCase(key, name))
+            return value;
+    return std::nullopt;
+}
+
+void checkHTTPRequest(const HTTPRequest& request)
+{
+    using Kind = TransportError::Kind;
+    const std::string_view url = request.url;
+    const bool http = url.size() > 7 && equalsIgnoringCase(url.substr(0, 7), "http://");
+    const bool https = url.size() > 8 && equalsIgnoringCase(url.substr(0, 8), "https://");
+    if (!http && !https)
+        throw TransportError(Kind::refused, "HTTP request refused: only http and https URLs are allowed");
+    if (!isToken(request.method))
+        throw TransportError(Kind::refused, "HTTP request refused: bad method");
+    for (const auto& [name, value] : request.headers) {
+        if (!isToken(name))
+            throw TransportError(Kind::refused, "HTTP request refused: bad header name");
+        // A line break would let the value start a header (or a request) of its own.
+        if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+            throw TransportError(Kind::refused,
+                                 "HTTP request refused: header " + name + " holds a line break or NUL");
+    }
+}
+
+} // namespace velmora

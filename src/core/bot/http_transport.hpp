@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <asio/awaitable.hpp>
+
+#include "core/error.hpp"
+
+namespace velmora {
+
+using HTTPHeaders = std::vector<std::pair<std::string, std::string>>;
+
+// First value of a header field, the name compared without regard to ASCII case.
+std::optional<std::string> findHeader(const HTTPHeaders& headers, std::string_view name);
+
+// One prepared request: an absolute http or https URL, the method, the header fields sent as given
+// (a value holding CR, LF or NUL is refused before anything is sent), an optional body and the time
+// limit of the whole exchange in milliseconds (0 or below: expires at once; huge: practically never).
+struct HTTPRequest {
+    std::string url;
+    std::string method = "GET";
+    HTTPHeaders headers;
+    std::optional<std::string> body;
+    std::int64_t timeoutMs = 10000;
+};
+
+// Whatever status arrived, with the response's header fields and body bytes.
+struct HTTPResponse {
+    long status = 0;
+    HTTPHeaders headers;
+    std::string body;
+};
+
+// A failure of the exchange itself (no usable HTTP answer). A time-out logs as "TimeoutError",
+// every other kind as "other". Messages never carry header values or bodies.
+class TransportError : public Error {
+public:
+    enum class Kind {
+        timeout,  // the request's time limit ran out
+        redirect, // the server answered 3xx: redirects are never followed
+        refused,  // the request was refused before sending (bad header, method or scheme)
+        network,  // no connection, name lookup, TLS, reset, non-HTTP answer, ...
+    };
+
+    TransportError(Kind kind, const std::string& message) : Error(message), kind_(kind) {}
+    Kind kind() const { return kind_; }
+    const char* logName() const noexcept override { return kind_ == Kind::timeout ? "TimeoutError" : "other"; }
+
+private:
+    Kind kind_;
+};
+
+// Refuses (TransportError::Kind::refused) a URL that is not http or https, a method or header name that
+// is not an HTTP token and a header value holding CR, LF or NUL. Every transport calls it before sending.
+void checkHTTPRequest(const HTTPRequest& request);
+
+// Sends one HTTP request and returns the response whatever its status, except that a 3xx is a
+// TransportError (redirect). Fails with TransportError, or with asio's operation_aborted when the
+// awaiting coroutine is cancelled (the exchange is then abandoned at once). Implementations are
+// stateless from the caller's view; any number of sends may run at the same time.
+class HTTPTransport {
+public:
+    virtual ~HTTPTransport() = default;
+    virtual asio::awaitable<HTTPResponse> send(HTTPRequest request) = 0;
+};
+
+} // namespace velmora
