@@ -29,17 +29,21 @@ char asciiLower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    return true;
+}
+
 bool hasHeader(const Headers& headers, std::string_view name)
 {
-    for (const auto& [key, value] : headers) {
-        if (key.size() != name.size())
-            continue;
-        bool same = true;
-        for (std::size_t i = 0; i < key.size() && same; ++i)
-            same = asciiLower(key[i]) == asciiLower(name[i]);
-        if (same)
+    for (const auto& [key, value] : headers)
+        if (sameName(key, name))
             return true;
-    }
     return false;
 }
 
@@ -165,7 +169,7 @@ std::string ReceivedRequest::path() const
 std::optional<std::string> ReceivedRequest::header(std::string_view name) const
 {
     for (const auto& [key, value] : headers)
-        if (hasHeader({{key, value}}, name))
+        if (sameName(key, name))
             return value;
     return std::nullopt;
 }
