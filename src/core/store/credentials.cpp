@@ -1,0 +1,306 @@
+#include "core/store/credentials.hpp"
+
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/store/file_util.hpp"
+#include "core/store/random.hpp"
+#include "core/text/text.hpp"
+
+namespace velmora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view cursorHost = Credentials::cursorBackend.substr(std::string_view("https://").size());
+
+// A key with one of these could split or cut an HTTP header.
+bool breaksHeader(std::string_view key)
+{
+    return key.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+bool isLineBreak(char32_t c)
+{
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+std::string name(const fs::path& p)
+{
+    return p.filename().string();
+}
+
+std::string keyContent(std::string_view key)
+{
+    std::string trimmed = Text::trim(key);
+    bool bad = trimmed.empty() || breaksHeader(trimmed);
+    for (std::size_t pos = 0; !bad && pos < trimmed.size();)
+        bad = isLineBreak(Text::nextScalar(trimmed, pos));
+    if (bad)
+        throw FileUtil::FileError("the key must be one non-empty line");
+    return trimmed + "\n";
+}
+
+struct Fd {
+    int fd;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// URL components exactly as written (RFC 3986); no case folding, no decoding, and an empty
+// query, fragment, port or user part still counts as present.
+struct UrlParts {
+    std::string_view scheme;
+    bool hasAuthority = false;
+    std::optional<std::string_view> userinfo;
+    std::string_view host;
+    std::optional<std::string_view> port;
+    std::string_view path;
+    std::optional<std::string_view> query;
+    std::optional<std::string_view> fragment;
+};
+
+bool isAlpha(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isHex(char c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool isUnreserved(char c)
+{
+    return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+bool isSubDelim(char c)
+{
+    return std::string_view("!$&'()*+,;=").find(c) != std::string_view::npos;
+}
+
+// Every character is unreserved, a sub-delimiter, one of `extra`, or a %XX escape.
+bool validPart(std::string_view s, std::string_view extra)
+{
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '%') {
+            if (i + 2 >= s.size() || !isHex(s[i + 1]) || !isHex(s[i + 2]))
+                return false;
+            i += 2;
+            continue;
+        }
+        if (!isUnreserved(c) && !isSubDelim(c) && extra.find(c) == std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+std::optional<UrlParts> parseUrl(std::string_view s)
+{
+    UrlParts u;
+    const auto colon = s.find(':');
+    if (colon == std::string_view::npos || colon == 0 || !isAlpha(s[0]))
+        return std::nullopt;
+    u.scheme = s.substr(0, colon);
+    for (char c : u.scheme)
+        if (!isAlpha(c) && !isDigit(c) && c != '+' && c != '-' && c != '.')
+            return std::nullopt;
+    std::string_view rest = s.substr(colon + 1);
+
+    if (const auto hash = rest.find('#'); hash != std::string_view::npos) {
+        u.fragment = rest.substr(hash + 1);
+        rest = rest.substr(0, hash);
+        if (!validPart(*u.fragment, ":@/?"))
+            return std::nullopt;
+    }
+    if (const auto q = rest.find('?'); q != std::string_view::npos) {
+        u.query = rest.substr(q + 1);
+        rest = rest.substr(0, q);
+        if (!validPart(*u.query, ":@/?"))
+            return std::nullopt;
+    }
+    if (rest.starts_with("//")) {
+        u.hasAuthority = true;
+        rest.remove_prefix(2);
+        const auto slash = rest.find('/');
+        std::string_view authority = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+        if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
+            u.userinfo = authority.substr(0, at);
+            authority = authority.substr(at + 1);
+            if (!validPart(*u.userinfo, ":"))
+                return std::nullopt;
+        }
+        if (authority.starts_with('[')) {
+            const auto close = authority.find(']');
+            if (close == std::string_view::npos)
+                return std::nullopt;
+            u.host = authority.substr(0, close + 1);
+            if (!validPart(u.host.substr(1, u.host.size() - 2), ":"))
+                return std::nullopt;
+            authority = authority.substr(close + 1);
+            if (!authority.empty() && authority.front() != ':')
+                return std::nullopt;
+        } else {
+            const auto portColon = authority.find(':');
+            u.host = authority.substr(0, portColon);
+            if (!validPart(u.host, ""))
+                return std::nullopt;
+            authority = portColon == std::string_view::npos ? std::string_view() : authority.substr(portColon);
+        }
+        if (!authority.empty()) {
+            u.port = authority.substr(1);
+            for (char c : *u.port)
+                if (!isDigit(c))
+                    return std::nullopt;
+        }
+    }
+    u.path = rest;
+    if (!validPart(u.path, ":@/"))
+        return std::nullopt;
+    return u;
+}
+
+} // namespace
+
+std::string_view rawValue(CredentialSource source)
+{
+    return source == CredentialSource::saved ? "saved" : "bdk-login";
+}
+
+Credentials::Credentials(fs::path keyFile, fs::path userHome)
+    : keyFile_(std::move(keyFile)), userHome_(std::move(userHome))
+{
+}
+
+fs::path Credentials::loginFile() const
+{
+    return userHome_ / ".config/agent-serve/credentials.json";
+}
+
+std::optional<Credential> Credentials::resolve() const
+{
+    if (auto key = savedKey())
+        return Credential{std::move(*key), CredentialSource::saved};
+    auto login = detectLogin();
+    if (login.status == LoginStatus::usable)
+        return Credential{std::move(login.key), CredentialSource::bdkLogin};
+    return std::nullopt;
+}
+
+std::optional<std::string> Credentials::savedKey() const
+{
+    const auto bytes = FileUtil::readIfExists(keyFile_);
+    if (!bytes)
+        return std::nullopt;
+    if (!Text::isValidUtf8(*bytes))
+        throw FileUtil::FileError("cannot read " + name(keyFile_));
+    std::string key = Text::trim(*bytes);
+    if (key.empty())
+        return std::nullopt;
+    if (breaksHeader(key))
+        throw FileUtil::FileError("cannot read " + name(keyFile_));
+    return key;
+}
+
+Credentials::Detected Credentials::detectLogin() const
+{
+    const Detected unreadable{LoginStatus::unreadable, {}};
+    const fs::path file = loginFile();
+    Fd fd{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)};
+    if (fd.fd < 0)
+        return errno == ENOENT ? Detected{} : unreadable;
+
+    struct stat st {};
+    if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(maxLoginFileBytes))
+        return unreadable;
+
+    std::string bytes;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.fd, buf, sizeof buf);
+        if (n > 0) {
+            bytes.append(buf, static_cast<std::size_t>(n));
+            // A file that grew past the limit after the size check is just as unacceptable.
+            if (bytes.size() > maxLoginFileBytes)
+                return unreadable;
+            continue;
+        }
+        if (n == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        return unreadable;
+    }
+
+    const auto json = nlohmann::json::parse(bytes, nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        return unreadable;
+    const auto apiKey = json.find("apiKey");
+    if (apiKey == json.end() || !apiKey->is_string())
+        return unreadable;
+    std::string key = Text::trim(apiKey->get_ref<const std::string&>());
+    if (key.empty() || breaksHeader(key))
+        return unreadable;
+    const auto backend = json.find("backendUrl");
+    if (backend == json.end() || !backend->is_string() || !isCursorBackend(backend->get_ref<const std::string&>()))
+        return Detected{LoginStatus::otherBackend, {}};
+    return Detected{LoginStatus::usable, std::move(key)};
+}
+
+void Credentials::save(std::string_view key) const
+{
+    FileUtil::writePrivateFile(keyFile_, keyContent(key));
+}
+
+bool Credentials::saveIfAbsent(std::string_view key) const
+{
+    const std::string content = keyContent(key);
+    // Ends like every temporary name, so a crash before the unlink leaves something the sweep removes.
+    const fs::path tmp = keyFile_.parent_path() /
+                         ("." + name(keyFile_) + ".new-" + Random::hex(6) + std::string(FileUtil::tmpSuffix));
+    FileUtil::writePrivateFile(tmp, content);
+    // link() never replaces an existing file: of two racing callers exactly one wins.
+    const int rc = ::link(tmp.c_str(), keyFile_.c_str());
+    const int e = errno;
+    ::unlink(tmp.c_str());
+    if (rc == 0)
+        return true;
+    if (e == EEXIST)
+        return false;
+    throw FileUtil::FileError("cannot write " + name(keyFile_) + " (errno " + std::to_string(e) + ")");
+}
+
+void Credentials::removeSaved() const
+{
+    std::error_code ec;
+    fs::remove_all(keyFile_, ec);
+    if (ec)
+        throw FileUtil::FileError("cannot remove " + name(keyFile_) + " (errno " + std::to_string(ec.value()) + ")");
+}
+
+bool Credentials::isCursorBackend(std::string_view url)
+{
+    const auto u = parseUrl(url);
+    return u && u->scheme == "https" && u->hasAuthority && !u->userinfo && u->host == cursorHost && !u->port &&
+           !u->query && !u->fragment && (u->path.empty() || u->path == "/");
+}
+
+} // namespace velmora
