@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/store/credential_status.hpp"
@@ -137,6 +138,45 @@ TEST_F(CredentialsTest, SaveIfAbsentNeverReplacesAKey)
     credentials.removeSaved();  // nothing there is no error
     EXPECT_TRUE(credentials.saveIfAbsent("third"));
     EXPECT_EQ(credentials.savedKey(), "third");
+}
+
+TEST_F(CredentialsTest, OfTwoProcessesSavingIfAbsentExactlyOneWins)
+{
+    constexpr int rounds = 30;
+    int results[2];
+    ASSERT_EQ(::pipe(results), 0);
+    const auto keyFile = [&](int i) { return data / ("api-key-" + std::to_string(i)); };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(results[0]);
+        for (int i = 0; i < rounds; ++i) {
+            char won = 2;
+            try {
+                won = Credentials(keyFile(i), home).saveIfAbsent("child") ? 1 : 0;
+            } catch (...) {
+            }
+            if (::write(results[1], &won, 1) != 1)
+                ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    ::close(results[1]);
+    std::vector<bool> mine;
+    for (int i = 0; i < rounds; ++i)
+        mine.push_back(Credentials(keyFile(i), home).saveIfAbsent("parent"));
+    for (int i = 0; i < rounds; ++i) {
+        char won = 3;
+        ASSERT_EQ(::read(results[0], &won, 1), 1);
+        ASSERT_NE(won, 2) << "the child's saveIfAbsent threw";
+        EXPECT_NE(mine[i], won == 1) << i;
+        EXPECT_EQ(slurp(keyFile(i)), mine[i] ? "parent\n" : "child\n");
+    }
+    ::close(results[0]);
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(dataEntries().size(), static_cast<std::size_t>(rounds));
 }
 
 TEST_F(CredentialsTest, LoginFileThatIsNotAPlainSmallFileIsUnreadable)

@@ -4,6 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <asio/steady_timer.hpp>
+
 #include "core/store/file_util.hpp"
 #include "core/store/seq.hpp"
 #include "core/store/state_store.hpp"
@@ -250,6 +252,24 @@ TEST_F(StateStoreTest, ALockHeldElsewhereTimesOutAndChangesNothing)
     EXPECT_EQ(store.cursor("a")->cursor, "1");
     EXPECT_EQ(slurp(file), onDisk);
     ::close(held);
+}
+
+TEST_F(StateStoreTest, SyncedAtIsTheTimeOfTheCallNotOfTheLock)
+{
+    double clock = 100;
+    StateStore timed(file, [&] { return clock; });
+    const int held = ::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    asio::io_context ctx;
+    asio::steady_timer later(ctx, std::chrono::milliseconds(30));
+    later.async_wait([&](std::error_code) {
+        clock = 200;
+        ::close(held);
+    });
+    runBlocking(ctx, timed.setCursor("a", "1", "1", std::nullopt, false));
+    EXPECT_EQ(clock, 200);
+    EXPECT_EQ(timed.cursor("a")->syncedAt, 100);
 }
 
 } // namespace
