@@ -245,6 +245,11 @@ bool isBlank(std::string_view text)
 
 } // namespace
 
+EntryChoice EntryChoice::from(const Bot& bot)
+{
+    return EntryChoice{bot.key, bot.sessionId, bot.name, bot.aliases};
+}
+
 std::string EntryChoice::spoken() const
 {
     for (const std::string& alias : aliases)
@@ -300,7 +305,6 @@ std::string norm(std::string_view text)
     }
     return out;
 }
-
 
 namespace {
 

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/ask/slot_text.hpp"
+#include "core/store/bot.hpp"
 #include "core/store/lang.hpp"
+#include "core/store/token_record.hpp"
 
 namespace velmora {
 
@@ -20,6 +22,9 @@ struct EntryChoice {
     std::string name;
     std::vector<std::string> aliases;
 
+    static EntryChoice from(const Bot& bot);
+    // The grant under which the chosen bot is asked.
+    BotGrant grant() const { return {key, sessionId}; }
     // The name said for this bot: the first alias that is not blank (spaces and tabs), as stored; else `name`.
     std::string spoken() const;
 

@@ -194,6 +194,18 @@ TEST(ChooserClosest, MarginAndAllowance)
     EXPECT_EQ(Chooser::closest("x", Names{}), std::nullopt);
 }
 
+TEST(EntryChoiceFromBot, CopiesNamesAndGrant)
+{
+    Bot b;
+    b.key = "work";
+    b.name = "Work Bot";
+    b.sessionId = "s-1";
+    b.aliases = {"Worky"};
+    const EntryChoice c = EntryChoice::from(b);
+    EXPECT_EQ(c, (EntryChoice{"work", "s-1", "Work Bot", {"Worky"}}));
+    EXPECT_EQ(c.grant(), (BotGrant{"work", "s-1"}));
+}
+
 TEST(EntryChoiceSpoken, FirstNonBlankAliasAsStored)
 {
     EXPECT_EQ(bot("Alpha", {" \t\u3000", "Nia"}).spoken(), "Nia");
