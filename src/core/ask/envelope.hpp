@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/ask/slot_text.hpp"
-#include "core/ask/style_hint.hpp"
+#include "core/store/style_hint.hpp"
 #include "core/store/lang.hpp"
 
 // The envelope every spoken question is wrapped in before it is posted to a bot session: a header
