@@ -24,15 +24,6 @@ std::string errnoText(int e)
     return " (errno " + std::to_string(e) + ")";
 }
 
-void unlockAndClose(int& fd)
-{
-    if (fd >= 0) {
-        ::flock(fd, LOCK_UN);
-        ::close(fd);
-        fd = -1;
-    }
-}
-
 // Closes the descriptor on every way out unless handed over.
 struct FdGuard {
     int fd;
@@ -63,7 +54,7 @@ asio::awaitable<FileLock> FileLock::acquire(std::filesystem::path file, double t
     std::optional<asio::steady_timer> timer;
     for (;;) {
         if (::flock(fd.fd, LOCK_EX | LOCK_NB) == 0)
-            co_return FileLock(std::move(sidecar), fd.take());
+            co_return FileLock(HeldFlock(std::move(sidecar), fd.take()));
         const int e = errno;
         if (e != EWOULDBLOCK && e != EINTR)
             throw FileUtil::FileError("cannot lock " + name + errnoText(e));
@@ -82,32 +73,6 @@ asio::awaitable<FileLock> FileLock::acquire(std::filesystem::path file, double t
     }
 }
 
-FileLock::FileLock(FileLock&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_)
-{
-    other.fd_ = -1;
-}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept
-{
-    if (this != &other) {
-        unlockAndClose(fd_);
-        path_ = std::move(other.path_);
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-FileLock::~FileLock()
-{
-    unlockAndClose(fd_);
-}
-
-void FileLock::release()
-{
-    unlockAndClose(fd_);
-}
-
 std::optional<OwnerLock> OwnerLock::tryAcquire(const std::filesystem::path& file)
 {
     const std::string name = file.filename().string();
@@ -119,7 +84,7 @@ std::optional<OwnerLock> OwnerLock::tryAcquire(const std::filesystem::path& file
         rc = ::flock(fd.fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
     if (rc == 0)
-        return OwnerLock(file.string(), fd.take());
+        return OwnerLock(HeldFlock(file.string(), fd.take()));
     if (errno == EWOULDBLOCK)
         return std::nullopt;
     throw FileUtil::FileError("cannot lock " + name + errnoText(errno));
@@ -138,15 +103,15 @@ bool OwnerLock::isHeld(const std::filesystem::path& file)
     }
 }
 
-OwnerLock::OwnerLock(OwnerLock&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_)
+HeldFlock::HeldFlock(HeldFlock&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_)
 {
     other.fd_ = -1;
 }
 
-OwnerLock& OwnerLock::operator=(OwnerLock&& other) noexcept
+HeldFlock& HeldFlock::operator=(HeldFlock&& other) noexcept
 {
     if (this != &other) {
-        unlockAndClose(fd_);
+        release();
         path_ = std::move(other.path_);
         fd_ = other.fd_;
         other.fd_ = -1;
@@ -154,14 +119,13 @@ OwnerLock& OwnerLock::operator=(OwnerLock&& other) noexcept
     return *this;
 }
 
-OwnerLock::~OwnerLock()
+void HeldFlock::release()
 {
-    unlockAndClose(fd_);
-}
-
-void OwnerLock::release()
-{
-    unlockAndClose(fd_);
+    if (fd_ >= 0) {
+        ::flock(fd_, LOCK_UN);
+        ::close(fd_);
+        fd_ = -1;
+    }
 }
 
 } // namespace velmora

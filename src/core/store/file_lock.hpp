@@ -8,6 +8,27 @@
 
 namespace velmora {
 
+// A descriptor that carries an exclusive flock; moving hands the lock over, destruction gives it up.
+class HeldFlock {
+public:
+    HeldFlock() = default;
+    HeldFlock(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+    HeldFlock(HeldFlock&& other) noexcept;
+    HeldFlock& operator=(HeldFlock&& other) noexcept;
+    HeldFlock(const HeldFlock&) = delete;
+    HeldFlock& operator=(const HeldFlock&) = delete;
+    ~HeldFlock() { release(); }
+
+    // Unlocks and closes; outcomes are ignored.
+    void release();
+    bool held() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
 // Sidecar lock around a read-change-write of a shared file: an exclusive flock on "<file>.lock",
 // so the file itself can be replaced by rename while the lock is held.
 class FileLock {
@@ -17,24 +38,18 @@ public:
     static asio::awaitable<FileLock> acquire(std::filesystem::path file, double timeoutMs);
 
     // An empty object that holds nothing (what a failed acquire leaves in a handler's value slot).
+    // A lock that was never released is released when the object goes.
     FileLock() = default;
-    FileLock(FileLock&& other) noexcept;
-    FileLock& operator=(FileLock&& other) noexcept;
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    // A lock that was never released is released here.
-    ~FileLock();
 
-    void release();
-    bool held() const { return fd_ >= 0; }
-    const std::string& path() const { return path_; }
+    void release() { lock_.release(); }
+    bool held() const { return lock_.held(); }
+    const std::string& path() const { return lock_.path(); }
 
     static constexpr double storeTimeoutMs = 3000;
 
 private:
-    FileLock(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
-    std::string path_;
-    int fd_ = -1;
+    explicit FileLock(HeldFlock lock) : lock_(std::move(lock)) {}
+    HeldFlock lock_;
 };
 
 // The non-blocking lock on the data folder's "gateway.lock", held by the running gateway.
@@ -46,19 +61,14 @@ public:
     static bool isHeld(const std::filesystem::path& file);
 
     OwnerLock() = default;
-    OwnerLock(OwnerLock&& other) noexcept;
-    OwnerLock& operator=(OwnerLock&& other) noexcept;
-    OwnerLock(const OwnerLock&) = delete;
-    OwnerLock& operator=(const OwnerLock&) = delete;
-    ~OwnerLock();
 
-    void release();
-    const std::string& path() const { return path_; }
+    void release() { lock_.release(); }
+    bool held() const { return lock_.held(); }
+    const std::string& path() const { return lock_.path(); }
 
 private:
-    OwnerLock(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
-    std::string path_;
-    int fd_ = -1;
+    explicit OwnerLock(HeldFlock lock) : lock_(std::move(lock)) {}
+    HeldFlock lock_;
 };
 
 } // namespace velmora
