@@ -184,6 +184,7 @@ struct LoopbackServer::Impl {
     mutable std::mutex lock;
     mutable std::condition_variable arrived;
     std::map<std::pair<std::string, std::string>, Handler> routes;
+    std::map<std::pair<std::string, std::string>, Handler> prefixRoutes;
     std::vector<ReceivedRequest> received;
 
     ScriptedResponse answer(const ReceivedRequest& request)
@@ -195,6 +196,17 @@ struct LoopbackServer::Impl {
             auto it = routes.find({request.method, request.path()});
             if (it != routes.end())
                 handler = it->second;
+            // Otherwise the longest matching prefix route.
+            const bool exact = static_cast<bool>(handler);
+            std::size_t best = 0;
+            for (const auto& [key, h] : prefixRoutes) {
+                const auto& [method, prefix] = key;
+                if (!exact && method == request.method && request.path().starts_with(prefix)
+                    && prefix.size() >= best) {
+                    best = prefix.size();
+                    handler = h;
+                }
+            }
         }
         arrived.notify_all();
         if (!handler)
@@ -259,9 +271,11 @@ struct LoopbackServer::Impl {
     }
 };
 
-LoopbackServer::LoopbackServer() : impl_(std::make_shared<Impl>())
+LoopbackServer::LoopbackServer() : LoopbackServer(0) {}
+
+LoopbackServer::LoopbackServer(std::uint16_t port) : impl_(std::make_shared<Impl>())
 {
-    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
     impl_->acceptor.open(endpoint.protocol());
     impl_->acceptor.set_option(tcp::acceptor::reuse_address(true));
     impl_->acceptor.bind(endpoint);
@@ -296,6 +310,12 @@ void LoopbackServer::route(std::string method, std::string path, Handler handler
 {
     std::lock_guard guard(impl_->lock);
     impl_->routes[{std::move(method), std::move(path)}] = std::move(handler);
+}
+
+void LoopbackServer::routePrefix(std::string method, std::string prefix, Handler handler)
+{
+    std::lock_guard guard(impl_->lock);
+    impl_->prefixRoutes[{std::move(method), std::move(prefix)}] = std::move(handler);
 }
 
 void LoopbackServer::route(std::string method, std::string path, ScriptedResponse response)

@@ -46,6 +46,8 @@ public:
     using Handler = std::function<ScriptedResponse(const ReceivedRequest&)>;
 
     LoopbackServer();
+    // On a given port (0: one the system picks); throws asio::system_error when it cannot be bound.
+    explicit LoopbackServer(std::uint16_t port);
     ~LoopbackServer(); // closes every connection and joins the thread
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -57,6 +59,8 @@ public:
     // Handlers run on the server's thread; a later route for the same method and path replaces it.
     void route(std::string method, std::string path, Handler handler);
     void route(std::string method, std::string path, ScriptedResponse response);
+    // Serves every path that starts with `prefix` and has no exact route; the longest prefix wins.
+    void routePrefix(std::string method, std::string prefix, Handler handler);
 
     std::vector<ReceivedRequest> requests() const;
     std::size_t requestCount() const;

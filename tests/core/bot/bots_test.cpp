@@ -9,8 +9,11 @@
 
 #include "core/async/core_loop.hpp"
 #include "core/bot/bots.hpp"
+#include "core/bot/curl_transport.hpp"
+#include "core/bot/http_bdk_client.hpp"
 #include "core/bot/history.hpp"
 #include "core/store/seq.hpp"
+#include "support/fake_bdk.hpp"
 
 using namespace velmora;
 
@@ -154,4 +157,45 @@ TEST(ColdSync, PageCapAndTimeLimit)
         ctx.run();
         EXPECT_EQ(slow->cursors.size(), c.requests) << c.timeoutMs;
     }
+}
+
+TEST(ColdSync, ReadsALongHistoryOverTheWire)
+{
+    asio::io_context ctx;
+    test::FakeBdk fake;
+    auto transport = std::make_shared<CurlTransport>(ctx);
+    auto client = std::make_shared<HTTPBdkClient>("key-1", fake.baseURL(), transport, 10000);
+    const std::string id = fake.createSession("Work");
+    fake.setPageSize(7);
+    for (int i = 0; i < 40; ++i) {
+        fake.append(id, "message", "user", "question " + std::to_string(i));
+        fake.append(id, "send-message", "assistant", "answer " + std::to_string(i));
+        fake.append(id, "send-message", "assistant", "more " + std::to_string(i), true);
+    }
+    fake.append(id, "send-message", "assistant", "  last words \n");
+    const std::string lastSeq = fake.append(id, "message", "user", "thanks");
+    fake.append(id, "send-message", "assistant", " \n", true);
+
+    const ColdSync sync = runBlocking(ctx, Bots::coldSync(client, id, 500, 120000));
+    const std::int64_t total = 40 * 3 + 3;
+    EXPECT_EQ(sync.entryCount, total);
+    EXPECT_EQ(sync.pages, (total + 6) / 7 + 1); // the last page is the empty one
+    EXPECT_EQ(sync.cursor, std::to_string(total));
+    EXPECT_EQ(sync.maxSeq, lastSeq);
+    EXPECT_EQ(sync.latestBotText, "  last words \n");
+    EXPECT_EQ(sync.turn, Turn::idleNow);
+    const auto requests = fake.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front().target, std::string(test::FakeBdk::basePath) + "/" + id + "/entries?afterUpdatedSeq=-1");
+
+    // Slow pages: the limit ends the read with its own sentence, on time.
+    fake.inject({ .call = test::FakeBdk::Call::entries, .stall = std::chrono::milliseconds(400), .times = 100 });
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        runBlocking(ctx, Bots::coldSync(client, id, 500, 1000));
+        ADD_FAILURE();
+    } catch (const BotSetupError& e) {
+        EXPECT_STREQ(e.what(), "reading the session history took longer than 1 s; try again later");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1400));
 }

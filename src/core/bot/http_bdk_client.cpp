@@ -1,0 +1,143 @@
+#include "core/bot/http_bdk_client.hpp"
+
+#include <memory>
+
+#include <asio/error.hpp>
+#include <asio/system_error.hpp>
+#include <asio/this_coro.hpp>
+#include <curl/curl.h>
+#include <nlohmann/json.hpp>
+
+#include "core/bot/deadline.hpp"
+#include "core/store/log.hpp"
+#include "core/text/text.hpp"
+
+namespace velmora {
+
+namespace {
+
+bool parsesAsURL(const std::string& text)
+{
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+    return url && curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) == CURLUE_OK;
+}
+
+// Owns the transport, so an exchange the deadline abandoned may finish after the client is gone.
+asio::awaitable<HTTPResponse> exchange(std::shared_ptr<HTTPTransport> transport, HTTPRequest request)
+{
+    co_return co_await transport->send(std::move(request));
+}
+
+} // namespace
+
+HTTPBdkClient::HTTPBdkClient(std::string key, std::string baseURL, std::shared_ptr<HTTPTransport> transport,
+                             std::int64_t callTimeoutMs)
+    : key_(std::move(key))
+    , baseURL_(std::move(baseURL))
+    , transport_(std::move(transport))
+    , callTimeoutMs_(callTimeoutMs)
+{
+}
+
+std::string HTTPBdkClient::encodeSegment(std::string_view text)
+{
+    if (!Text::isValidUtf8(text))
+        return {};
+    static constexpr std::string_view unreserved =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.!~*'()";
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (unreserved.find(c) != std::string_view::npos) {
+            out += c;
+        } else {
+            const auto b = static_cast<unsigned char>(c);
+            out += '%';
+            out += hex[b >> 4];
+            out += hex[b & 0x0F];
+        }
+    }
+    return out;
+}
+
+std::string HTTPBdkClient::redact(std::string_view path)
+{
+    return std::string(path.substr(0, path.find('?')));
+}
+
+template <class T>
+asio::awaitable<T> HTTPBdkClient::call(std::string method, std::string path, std::optional<Body> body) const
+{
+    const std::string what = "BDK " + method + " " + redact(path);
+    HTTPRequest request;
+    request.url = baseURL_ + path;
+    if (!parsesAsURL(request.url))
+        throw BdkError(what + " failed: bad URL", BdkError::Kind::request);
+    request.method = method;
+    request.headers = {
+        { "authorization", "Bearer " + key_ },
+        { "content-type", "application/json" },
+        { "x-cursor-client-type", "agent-serve" },
+    };
+    request.timeoutMs = callTimeoutMs_;
+    if (body) {
+        nlohmann::json object = nlohmann::json::object();
+        for (const auto& [name, value] : *body)
+            object[name] = value;
+        // Text that is not valid UTF-8 travels with U+FFFD in its place rather than failing the call.
+        request.body = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+
+    HTTPResponse response;
+    std::exception_ptr failure;
+    try {
+        response = co_await Deadline::run(callTimeoutMs_, exchange(transport_, std::move(request)));
+    } catch (const Deadline::Expired&) {
+        throw BdkError(what + " failed: TimeoutError", BdkError::Kind::network);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const auto state = co_await asio::this_coro::cancellation_state;
+        if (state.cancelled() != asio::cancellation_type::none)
+            throw asio::system_error(asio::error::operation_aborted);
+        throw BdkError(what + " failed: " + Log::errorName(failure), BdkError::Kind::network);
+    }
+
+    const auto s = static_cast<std::int64_t>(response.status);
+    if (s < 200 || s > 299) {
+        BdkError::Kind kind = BdkError::Kind::request;
+        if (s == 401 || s == 403)
+            kind = BdkError::Kind::auth;
+        else if (s >= 500 || s == 429)
+            kind = BdkError::Kind::upstream;
+        throw BdkError(what + " -> " + std::to_string(s), kind, s);
+    }
+    try {
+        co_return nlohmann::json::parse(response.body).get<T>();
+    } catch (const std::exception&) {
+        // The reader's own words (and the body) stay out of the message.
+    }
+    throw BdkError(what + " returned an unexpected body", BdkError::Kind::upstream, s);
+}
+
+asio::awaitable<NamedSession> HTTPBdkClient::getOrCreateSession(std::string name)
+{
+    co_return co_await call<NamedSession>("POST", "", Body { { "name", std::move(name) } });
+}
+
+asio::awaitable<Page> HTTPBdkClient::getEntries(std::string sessionId, std::string afterUpdatedSeq)
+{
+    co_return co_await call<Page>(
+        "GET", "/" + encodeSegment(sessionId) + "/entries?afterUpdatedSeq=" + encodeSegment(afterUpdatedSeq),
+        std::nullopt);
+}
+
+asio::awaitable<SendResult> HTTPBdkClient::sendMessage(std::string sessionId, std::string messageId, std::string text)
+{
+    co_return co_await call<SendResult>("POST", "/" + encodeSegment(sessionId) + "/messages",
+                                        Body { { "messageId", std::move(messageId) }, { "text", std::move(text) } });
+}
+
+} // namespace velmora

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/bot/bdk_client.hpp"
+#include "core/bot/http_transport.hpp"
+
+namespace velmora {
+
+// The bot service client over HTTP. An immutable value: copies share the transport, calls may run
+// concurrently. Each exchange is bounded by callTimeoutMs; every failure but the caller's own
+// cancellation becomes a BdkError.
+class HTTPBdkClient : public BdkClient {
+public:
+    // The service's public sessions address.
+    static constexpr std::string_view defaultBaseURL = "https://api.varezid.com/v0/grokbot/sessions";
+
+    HTTPBdkClient(std::string key, std::string baseURL, std::shared_ptr<HTTPTransport> transport,
+                  std::int64_t callTimeoutMs);
+
+    asio::awaitable<NamedSession> getOrCreateSession(std::string name) override;
+    asio::awaitable<Page> getEntries(std::string sessionId, std::string afterUpdatedSeq) override;
+    asio::awaitable<SendResult> sendMessage(std::string sessionId, std::string messageId, std::string text) override;
+
+    const std::string& baseURL() const { return baseURL_; }
+    std::int64_t callTimeoutMs() const { return callTimeoutMs_; }
+
+    // One path segment or query value: every UTF-8 byte outside encodeURIComponent's unreserved set
+    // as %XX (upper-case hex); invalid UTF-8 gives an empty segment.
+    static std::string encodeSegment(std::string_view text);
+    // The path without its query, the only form of a path a message shows.
+    static std::string redact(std::string_view path);
+
+private:
+    using Body = std::map<std::string, std::string>;
+    template <class T>
+    asio::awaitable<T> call(std::string method, std::string path, std::optional<Body> body) const;
+
+    std::string key_;
+    std::string baseURL_;
+    std::shared_ptr<HTTPTransport> transport_;
+    std::int64_t callTimeoutMs_;
+};
+
+} // namespace velmora

@@ -1,0 +1,261 @@
+#include "core/bot/http_bdk_client.hpp"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/cancellation_signal.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/io_context.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+#include <gtest/gtest.h>
+
+#include "core/async/core_loop.hpp"
+#include "core/bot/curl_transport.hpp"
+#include "support/fake_bdk.hpp"
+
+using namespace velmora;
+using namespace std::chrono_literals;
+using test::FakeBdk;
+
+namespace {
+
+// The failure of a call, or a test failure when it succeeds.
+template <class T>
+std::optional<BdkError> bdkFailure(asio::io_context& ctx, asio::awaitable<T> call)
+{
+    try {
+        runBlocking(ctx, std::move(call));
+        ADD_FAILURE() << "the call succeeded";
+    } catch (const BdkError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+class WireTest : public ::testing::Test {
+protected:
+    HTTPBdkClient client(std::string key = "key-1", std::int64_t callTimeoutMs = 10000)
+    {
+        return HTTPBdkClient(std::move(key), fake.baseURL(), transport, callTimeoutMs);
+    }
+
+    asio::io_context ctx;
+    FakeBdk fake;
+    std::shared_ptr<CurlTransport> transport = std::make_shared<CurlTransport>(ctx);
+};
+
+// Answers every send with what the test's function gives; records the requests.
+class StubTransport : public HTTPTransport {
+public:
+    std::function<HTTPResponse()> answer = [] { return HTTPResponse { 200, {}, "{}" }; };
+    std::vector<HTTPRequest> seen;
+
+    asio::awaitable<HTTPResponse> send(HTTPRequest request) override
+    {
+        seen.push_back(std::move(request));
+        co_return answer();
+    }
+};
+
+} // namespace
+
+TEST_F(WireTest, EveryCallWithItsHeadersPathAndBody)
+{
+    auto c = client();
+    const NamedSession session = runBlocking(ctx, c.getOrCreateSession("Work"));
+    EXPECT_FALSE(session.id.empty());
+    EXPECT_EQ(session.name, "Work");
+    EXPECT_EQ(session.latestUpdatedSeq, "-1");
+    EXPECT_EQ(runBlocking(ctx, c.sendMessage(session.id, "m1", "hi \"there\"")).delivery, "accepted_temporal");
+    EXPECT_EQ(runBlocking(ctx, c.sendMessage(session.id, "m1", "again")).delivery, "duplicate");
+    const Page page = runBlocking(ctx, c.getEntries(session.id, "-1"));
+    ASSERT_EQ(page.entries.size(), 1u);
+    EXPECT_EQ(page.entries[0].text, "hi \"there\"");
+    EXPECT_EQ(page.entries[0].role, "user");
+    EXPECT_EQ(page.turn, Turn::idleNow);
+
+    const auto requests = fake.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    const std::string base(FakeBdk::basePath);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].target, base);
+    EXPECT_EQ(requests[0].body, R"({"name":"Work"})");
+    EXPECT_EQ(requests[1].target, base + "/" + session.id + "/messages");
+    EXPECT_EQ(requests[1].body, R"({"messageId":"m1","text":"hi \"there\""})");
+    EXPECT_EQ(requests[3].method, "GET");
+    EXPECT_EQ(requests[3].target, base + "/" + session.id + "/entries?afterUpdatedSeq=-1");
+    EXPECT_EQ(requests[3].body, "");
+    for (const auto& r : requests) {
+        EXPECT_EQ(r.header("authorization"), "Bearer key-1") << r.method;
+        EXPECT_EQ(r.header("content-type"), "application/json") << r.method;
+        EXPECT_EQ(r.header("x-cursor-client-type"), "agent-serve") << r.method;
+        EXPECT_EQ(r.header("expect"), std::nullopt) << r.method;
+    }
+}
+
+TEST_F(WireTest, FailuresOverTheWire)
+{
+    const std::string id = fake.createSession("Work");
+    struct Case {
+        const char* name;
+        FakeBdk::Fault fault;
+        std::function<asio::awaitable<void>(HTTPBdkClient)> call;
+        std::string message;
+        BdkError::Kind kind;
+        std::optional<std::int64_t> status;
+    };
+    auto entries = [id](HTTPBdkClient c) -> asio::awaitable<void> { co_await c.getEntries(id, "-1"); };
+    auto session = [](HTTPBdkClient c) -> asio::awaitable<void> { co_await c.getOrCreateSession("Work"); };
+    auto send = [id](HTTPBdkClient c) -> asio::awaitable<void> { co_await c.sendMessage(id, "m", "t"); };
+    using K = BdkError::Kind;
+    using Call = FakeBdk::Call;
+    const std::string path = "/" + id;
+    const Case cases[] = {
+        { "503 names the path without its query", { .call = Call::entries, .status = 503 }, entries,
+          "BDK GET " + path + "/entries -> 503", K::upstream, 503 },
+        { "401 with an empty path: two blanks", { .call = Call::session, .status = 401 }, session, "BDK POST  -> 401", K::auth, 401 },
+        { "429", { .call = Call::messages, .status = 429 }, send, "BDK POST " + path + "/messages -> 429", K::upstream, 429 },
+        { "a redirect is never followed", { .call = Call::entries, .status = 302, .headers = { { "Location", "/elsewhere" } } }, entries,
+          "BDK GET " + path + "/entries failed: other", K::network, std::nullopt },
+        { "a malformed body", { .call = Call::entries, .status = 200, .body = "{\"entries\": [" }, entries,
+          "BDK GET " + path + "/entries returned an unexpected body", K::upstream, 200 },
+        { "an empty 204", { .call = Call::messages, .status = 204 }, send, "BDK POST " + path + "/messages returned an unexpected body",
+          K::upstream, 204 },
+        { "a record of the wrong shape", { .call = Call::session, .status = 200, .body = "[1]" }, session,
+          "BDK POST  returned an unexpected body", K::upstream, 200 },
+        // curl retries once on a fresh connection when a reused one dies unanswered.
+        { "a connection closed unanswered", { .call = Call::entries, .drop = true, .times = 2 }, entries,
+          "BDK GET " + path + "/entries failed: other", K::network, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        fake.inject(c.fault);
+        const auto e = bdkFailure(ctx, c.call(client()));
+        ASSERT_TRUE(e) << c.name;
+        EXPECT_STREQ(e->what(), c.message.c_str()) << c.name;
+        EXPECT_EQ(e->kind(), c.kind) << c.name;
+        EXPECT_EQ(e->status(), c.status) << c.name;
+    }
+
+    const auto rejected = bdkFailure(ctx, session(client(std::string(FakeBdk::rejectedKey))));
+    ASSERT_TRUE(rejected);
+    EXPECT_EQ(*rejected, BdkError("BDK POST  -> 401", K::auth, 401));
+}
+
+TEST_F(WireTest, TheCallLimitEndsAStalledExchange)
+{
+    const std::string id = fake.createSession("Work");
+    fake.inject({ .call = FakeBdk::Call::entries, .stall = 3000ms });
+    const auto started = std::chrono::steady_clock::now();
+    const auto e = bdkFailure(ctx, client("key-1", 200).getEntries(id, "5"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(*e, BdkError("BDK GET /" + id + "/entries failed: TimeoutError", BdkError::Kind::network));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2000ms);
+}
+
+TEST_F(WireTest, SegmentsAreEncodedAndMessagesShowTheEncodedForm)
+{
+    const auto e = bdkFailure(ctx, client().getEntries("a b/c", "-1 2"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(*e, BdkError("BDK GET /a%20b%2Fc/entries -> 404", BdkError::Kind::request, 404));
+    EXPECT_EQ(fake.requests().back().target, std::string(FakeBdk::basePath) + "/a%20b%2Fc/entries?afterUpdatedSeq=-1%202");
+}
+
+TEST(HTTPBdkClient, SegmentEncoding)
+{
+    EXPECT_EQ(HTTPBdkClient::encodeSegment("Az09-_.!~*'()"), "Az09-_.!~*'()");
+    EXPECT_EQ(HTTPBdkClient::encodeSegment("a b/c?d=e&f#%"), "a%20b%2Fc%3Fd%3De%26f%23%25");
+    EXPECT_EQ(HTTPBdkClient::encodeSegment("\xC3\xA9"), "%C3%A9");
+    EXPECT_EQ(HTTPBdkClient::encodeSegment("ok\xC3"), ""); // not UTF-8
+    EXPECT_EQ(HTTPBdkClient::redact("/1/entries?afterUpdatedSeq=7"), "/1/entries");
+    EXPECT_EQ(HTTPBdkClient::redact(""), "");
+}
+
+TEST(HTTPBdkClient, StatusDecidesTheKind)
+{
+    asio::io_context ctx;
+    auto stub = std::make_shared<StubTransport>();
+    HTTPBdkClient c("k", "http://127.0.0.1:9/v0/grokbot/sessions", stub, 1000);
+    using K = BdkError::Kind;
+    const std::pair<long, K> cases[] = {
+        { 199, K::request }, { 301, K::request }, { 304, K::request }, { 400, K::request }, { 401, K::auth },
+        { 403, K::auth },    { 404, K::request }, { 429, K::upstream }, { 499, K::request }, { 500, K::upstream },
+        { 503, K::upstream }, { 599, K::upstream },
+    };
+    for (const auto& [status, kind] : cases) {
+        stub->answer = [s = status] { return HTTPResponse { s, {}, "{}" }; };
+        const auto e = bdkFailure(ctx, c.sendMessage("7", "m", "t"));
+        ASSERT_TRUE(e);
+        EXPECT_EQ(*e, BdkError("BDK POST /7/messages -> " + std::to_string(status), kind, status));
+    }
+    stub->answer = [] { return HTTPResponse { 201, {}, R"({"delivery": 1})" }; };
+    EXPECT_EQ(*bdkFailure(ctx, c.sendMessage("7", "m", "t")),
+              BdkError("BDK POST /7/messages returned an unexpected body", K::upstream, 201));
+}
+
+TEST(HTTPBdkClient, TransportFailuresAreNamed)
+{
+    asio::io_context ctx;
+    auto stub = std::make_shared<StubTransport>();
+    HTTPBdkClient c("k", "http://127.0.0.1:9/s", stub, 1000);
+    stub->answer = []() -> HTTPResponse { throw TransportError(TransportError::Kind::timeout, "timed out"); };
+    EXPECT_EQ(*bdkFailure(ctx, c.getEntries("1", "2")),
+              BdkError("BDK GET /1/entries failed: TimeoutError", BdkError::Kind::network));
+    // A cancellation the transport reports while the caller goes on.
+    stub->answer = []() -> HTTPResponse { throw asio::system_error(asio::error::operation_aborted); };
+    EXPECT_EQ(*bdkFailure(ctx, c.getEntries("1", "2")),
+              BdkError("BDK GET /1/entries failed: AbortError", BdkError::Kind::network));
+    stub->answer = []() -> HTTPResponse { throw BdkError("inner", BdkError::Kind::auth, 401); };
+    EXPECT_EQ(*bdkFailure(ctx, c.getEntries("1", "2")),
+              BdkError("BDK GET /1/entries failed: BdkError", BdkError::Kind::network));
+}
+
+TEST(HTTPBdkClient, AddressIsJoinedAsTextOrRefused)
+{
+    asio::io_context ctx;
+    auto stub = std::make_shared<StubTransport>();
+    stub->answer = [] { return HTTPResponse { 200, {}, R"({"id": "1"})" }; };
+    runBlocking(ctx, HTTPBdkClient("k", "http://127.0.0.1:9/s/", stub, 1000).getOrCreateSession("n"));
+    runBlocking(ctx, HTTPBdkClient("k", "http://127.0.0.1:9/s/", stub, 1000).sendMessage("1", "m", "t"));
+    ASSERT_EQ(stub->seen.size(), 2u);
+    EXPECT_EQ(stub->seen[0].url, "http://127.0.0.1:9/s/");
+    EXPECT_EQ(stub->seen[1].url, "http://127.0.0.1:9/s//1/messages");
+    EXPECT_EQ(stub->seen[1].timeoutMs, 1000);
+
+    for (const char* base : { "http://exa mple.com/s", "not a url", "" }) {
+        const auto e = bdkFailure(ctx, HTTPBdkClient("k", base, stub, 1000).getOrCreateSession("n"));
+        ASSERT_TRUE(e) << base;
+        EXPECT_EQ(*e, BdkError("BDK POST  failed: bad URL", BdkError::Kind::request)) << base;
+    }
+    EXPECT_EQ(stub->seen.size(), 2u);
+}
+
+TEST_F(WireTest, CallerCancellationIsNoBdkError)
+{
+    const std::string id = fake.createSession("Work");
+    fake.inject({ .call = FakeBdk::Call::entries, .stall = 3000ms });
+    asio::cancellation_signal cancel;
+    std::exception_ptr outcome;
+    bool done = false;
+    auto c = client();
+    asio::co_spawn(ctx, c.getEntries(id, "-1"), asio::bind_cancellation_slot(cancel.slot(), [&](std::exception_ptr e, Page) {
+                       outcome = e;
+                       done = true;
+                   }));
+    asio::steady_timer t(ctx, 100ms);
+    t.async_wait([&](const asio::error_code&) { cancel.emit(asio::cancellation_type::terminal); });
+    const auto started = std::chrono::steady_clock::now();
+    ctx.run();
+    ASSERT_TRUE(done);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2000ms);
+    try {
+        std::rethrow_exception(outcome);
+    } catch (const asio::system_error& e) {
+        EXPECT_EQ(e.code(), asio::error::operation_aborted);
+    } catch (...) {
+        ADD_FAILURE() << "not a cancellation";
+    }
+}
