@@ -259,3 +259,22 @@ TEST_F(WireTest, CallerCancellationIsNoBdkError)
         ADD_FAILURE() << "not a cancellation";
     }
 }
+
+TEST_F(WireTest, AKeyThatCouldSplitTheHeaderIsNeverSentNorShown)
+{
+    const auto e = bdkFailure(ctx, client("secret\r\nx-evil: 1").getOrCreateSession("Work"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(*e, BdkError("BDK POST  failed: other", BdkError::Kind::network));
+    EXPECT_EQ(std::string(e->what()).find("secret"), std::string::npos);
+    EXPECT_TRUE(fake.requests().empty());
+}
+
+TEST(HTTPBdkClient, TextThatIsNotUTF8IsSentWithReplacementCharacters)
+{
+    asio::io_context ctx;
+    auto stub = std::make_shared<StubTransport>();
+    HTTPBdkClient c("k", "http://127.0.0.1:9/s", stub, 1000);
+    runBlocking(ctx, c.sendMessage("1", "m", "ok\xFF!"));
+    ASSERT_EQ(stub->seen.size(), 1u);
+    EXPECT_EQ(stub->seen[0].body, "{\"messageId\":\"m\",\"text\":\"ok\xEF\xBF\xBD!\"}");
+}
