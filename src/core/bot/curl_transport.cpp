@@ -125,6 +125,8 @@ struct CurlTransport::Impl : std::enable_shared_from_this<Impl> {
     asio::io_context& loop;
     CURLM* multi = nullptr;
     asio::steady_timer timer;
+    bool timerArmed = false;
+    std::optional<std::chrono::steady_clock::time_point> curlDue;
     std::unordered_map<curl_socket_t, std::shared_ptr<Watch>> watches;
     std::unordered_map<std::uint64_t, Transfer*> transfers;
     std::uint64_t nextId = 0;
@@ -157,22 +159,61 @@ struct CurlTransport::Impl : std::enable_shared_from_this<Impl> {
         return 0;
     }
 
+    // curl's one timer, each call replacing the last. Re-arming the loop's timer costs a system call
+    // whenever it becomes the earliest, and curl moves it several times per transfer: a 0 ms request
+    // is posted instead, and a later time only moves the timer when it comes earlier than armed
+    // (a timer that fires before curl's time simply re-arms).
     static int onTimer(CURLM*, long timeoutMs, void* user)
     {
         auto* self = static_cast<Impl*>(user);
         if (timeoutMs < 0) {
-            self->timer.cancel();
+            // Nothing to time: an armed timer would keep an otherwise idle loop running.
+            self->curlDue.reset();
+            if (self->timerArmed) {
+                self->timerArmed = false;
+                self->timer.cancel();
+            }
             return 0;
         }
-        // Even a 0 ms request goes through the loop: curl must not be re-entered from its callback.
-        self->timer.expires_after(std::chrono::milliseconds(timeoutMs));
-        self->timer.async_wait([weak = self->weak_from_this()](const asio::error_code& ec) {
-            if (ec)
-                return;
-            if (auto me = weak.lock())
-                me->act(CURL_SOCKET_TIMEOUT, 0);
-        });
+        if (timeoutMs == 0) {
+            // Never re-enter curl from its own callback: the action runs from the loop.
+            self->curlDue.reset();
+            asio::post(self->loop, [weak = self->weak_from_this()] {
+                if (auto me = weak.lock())
+                    me->act(CURL_SOCKET_TIMEOUT, 0);
+            });
+            return 0;
+        }
+        const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        self->curlDue = due;
+        if (!self->timerArmed || due < self->timer.expiry())
+            self->armTimer(due);
         return 0;
+    }
+
+    void armTimer(std::chrono::steady_clock::time_point due)
+    {
+        timerArmed = true;
+        timer.expires_at(due);
+        timer.async_wait([weak = weak_from_this()](const asio::error_code& ec) {
+            if (ec == asio::error::operation_aborted)
+                return; // moved earlier: a newer wait is pending
+            if (auto me = weak.lock())
+                me->timerFired();
+        });
+    }
+
+    void timerFired()
+    {
+        timerArmed = false;
+        if (!curlDue)
+            return;
+        if (std::chrono::steady_clock::now() < *curlDue) {
+            armTimer(*curlDue);
+            return;
+        }
+        curlDue.reset();
+        act(CURL_SOCKET_TIMEOUT, 0);
     }
 
     void arm(const std::shared_ptr<Watch>& watch)
