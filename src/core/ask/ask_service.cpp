@@ -1,0 +1,317 @@
+#include "core/ask/ask_service.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/cancellation_signal.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include "core/ask/ask_worker.hpp"
+#include "core/ask/envelope.hpp"
+#include "core/ask/messages.hpp"
+#include "core/ask/turn_tail.hpp"
+#include "core/async/wait_time.hpp"
+#include "core/store/bot.hpp"
+#include "core/store/config_store.hpp"
+#include "core/store/settings.hpp"
+#include "core/store/state_store.hpp"
+#include "core/text/text.hpp"
+
+namespace velmora {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+std::int64_t msSince(SteadyClock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count();
+}
+
+std::size_t scalarCount(std::string_view text)
+{
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < text.size(); ++count)
+        Text::nextScalar(text, pos);
+    return count;
+}
+
+// The watchdog, the hang-up hook and the waiting `ask` share it; the worker is cancelled through it.
+struct Racers {
+    explicit Racers(const asio::any_io_executor& executor, std::shared_ptr<AskRun> r)
+        : watchdog(executor)
+        , run(std::move(r))
+    {
+    }
+
+    asio::cancellation_signal cancel;
+    asio::steady_timer watchdog;
+    std::shared_ptr<AskRun> run;
+    bool done = false; // set on the core thread once the worker has returned
+
+    // Core thread only.
+    void stopWorker(Abort why)
+    {
+        run->setAbort(why);
+        if (!done)
+            cancel.emit(asio::cancellation_type::terminal);
+    }
+};
+
+} // namespace
+
+bool AskRequest::operator==(const AskRequest& other) const
+{
+    return botKey == other.botKey && sessionId == other.sessionId && text == other.text && lang == other.lang
+        && test == other.test && turn == other.turn && waitIdleMs == other.waitIdleMs;
+}
+
+std::shared_ptr<AskService> AskService::create(asio::any_io_executor executor, Options options)
+{
+    return std::shared_ptr<AskService>(new AskService(std::move(executor), std::move(options)));
+}
+
+AskService::AskService(asio::any_io_executor executor, Options options)
+    : executor_(std::move(executor))
+    , opt_(std::move(options))
+    , persisting_(std::make_shared<CancelSignal>())
+{
+    persisting_->cancel(); // nothing queued yet: already finished
+}
+
+asio::awaitable<AskResult> AskService::ask(AskRequest request)
+{
+    auto self = shared_from_this();
+    const auto start = SteadyClock::now();
+
+    try {
+        opt_.config->refresh();
+    } catch (...) {
+    }
+    try {
+        opt_.state->refresh();
+    } catch (...) {
+    }
+    const Settings settings = opt_.config->settings();
+    const std::optional<Bot> bot = opt_.config->bot(request.botKey);
+    const Messages& messages = Messages::of(request.lang);
+    const std::string question = Text::trimJs(request.text);
+    const auto qLen = static_cast<std::int64_t>(Text::graphemeCount(question));
+
+    auto refuse = [&](const char* outcome, std::string text, std::optional<std::string> requestId = std::nullopt) {
+        AskResult result;
+        result.text = std::move(text);
+        result.outcome = outcome;
+        result.timings["total_ms"] = msSince(start);
+        LogEvent event { { "event", "ask" },
+                         { "bot", request.botKey },
+                         { "outcome", outcome },
+                         { "q_len", qLen },
+                         { "total_ms", result.timings["total_ms"] } };
+        if (requestId)
+            event.emplace("requestId", *requestId);
+        result.requestId = std::move(requestId);
+        if (opt_.log)
+            opt_.log(std::move(event));
+        return result;
+    };
+
+    if (!bot || (request.sessionId && *request.sessionId != bot->sessionId))
+        co_return refuse("not-configured", std::string(messages.botNotConfigured));
+    const std::optional<Cursor> stored = opt_.state->cursor(bot->key);
+    if (!stored || (stored->sessionId && *stored->sessionId != bot->sessionId))
+        co_return refuse("not-configured", std::string(messages.botNotConfigured));
+    if (auto tail = tails_.find(bot->sessionId); tail != tails_.end())
+        tail->second->cancel();
+    if (question.empty())
+        co_return refuse("empty", std::string(messages.emptyQuestion));
+    if (static_cast<std::int64_t>(scalarCount(question)) > settings.maxQuestionChars)
+        co_return refuse("too-long", std::string(messages.tooLong));
+    if (inFlight_.contains(bot->sessionId))
+        co_return refuse("in-flight", Langs::spaceMixed(messages.inFlight(bot->name), code(request.lang)));
+    if (request.signal && request.signal->isCancelled())
+        co_return refuse("not-sent:disconnect", std::string(messages.notSent), Envelope::newRequestId());
+
+    // Admitted: from here on exactly one worker result, one cursor write.
+    const std::string sessionId = bot->sessionId;
+    inFlight_.insert(sessionId);
+    auto in = std::make_shared<AskWorker::Input>();
+    in->requestId = Envelope::newRequestId();
+    in->run = std::make_shared<AskRun>(Position { stored->cursor, stored->maxSeq });
+    in->turns = std::make_shared<TurnsBox>();
+    in->flag = std::make_shared<Flag>();
+    in->messages = &messages;
+    in->bot = AskWorker::Target { bot->name, bot->sessionId, bot->strictEcho, bot->style };
+    in->warmMaxPages = opt_.warmMaxPages;
+    in->onCredential = opt_.onCredential;
+    in->pollMs = settings.pollMs;
+    in->maxSpoken = settings.maxSpoken(code(request.lang));
+    in->log = opt_.log;
+    in->askStart = start;
+    in->qLen = qLen;
+    in->question = question;
+
+    try {
+        if (opt_.bdk)
+            in->session = co_await opt_.bdk();
+    } catch (...) {
+        in->session.reset(); // a provider failure counts as no key
+    }
+    in->secrets.push_back(in->session ? in->session->key : std::string());
+    in->secrets.insert(in->secrets.end(), request.redact.begin(), request.redact.end());
+    const auto signal = request.signal;
+    in->request = std::move(request);
+
+    auto racers = std::make_shared<Racers>(executor_, in->run);
+    racers->watchdog.expires_after(WaitTime::clampMs(std::max<std::int64_t>(settings.answerBudgetMs, 0)));
+    racers->watchdog.async_wait([racers](const asio::error_code& ec) {
+        if (!ec)
+            racers->stopWorker(Abort::deadline);
+    });
+    std::int64_t hook = -1;
+    if (signal)
+        hook = signal->onCancel([racers, executor = executor_] {
+            racers->run->setAbort(Abort::disconnect);
+            asio::post(executor, [racers] { racers->stopWorker(Abort::disconnect); });
+        });
+
+    AskResult result;
+    try {
+        result = co_await asio::co_spawn(executor_, AskWorker::run(in),
+                                         asio::bind_cancellation_slot(racers->cancel.slot(), asio::use_awaitable));
+    } catch (...) {
+        // The worker builds every result itself; this is a last resort that still logs once.
+        result = AskWorker::finish(*in, AskWorker::failureEnding(*in, std::current_exception()));
+    }
+    racers->done = true;
+    racers->watchdog.cancel();
+    if (signal)
+        signal->remove(hook);
+    inFlight_.erase(sessionId);
+
+    persistCursor(*bot, in->run->position());
+    if (result.outcome == "answered" && opt_.traceIdle.maxMs >= 1 && in->session)
+        traceTail(*bot, in->requestId, in->run->position(), in->session->client);
+    co_return result;
+}
+
+void AskService::persistCursor(const Bot& bot, Position position)
+{
+    auto previous = persisting_;
+    auto finished = std::make_shared<CancelSignal>();
+    persisting_ = finished;
+    auto write = [](std::shared_ptr<AskService> self, std::shared_ptr<CancelSignal> previous,
+                    std::shared_ptr<CancelSignal> finished, std::string key, std::string sessionId,
+                    Position position) -> asio::awaitable<void> {
+        // Writes run one after another, in the order they were queued.
+        co_await previous->sleep(WaitTime::maxMs);
+        previous.reset();
+        const LogFn& log = self->opt_.log;
+        auto logError = [&](std::exception_ptr error) {
+            if (log)
+                log({ { "event", "persist-error" }, { "bot", key }, { "error", Log::errorName(error) } });
+        };
+        std::exception_ptr failure;
+        try {
+            self->opt_.config->refresh();
+            const auto now = self->opt_.config->bot(key);
+            // A bot removed or moved to another session meanwhile: the position means nothing now.
+            if (now && now->sessionId == sessionId) {
+                if (self->opt_.writeCursor)
+                    co_await self->opt_.writeCursor(key, position.cursor, position.maxSeq, sessionId);
+                else
+                    co_await self->opt_.state->setCursor(key, position.cursor, position.maxSeq, sessionId, false);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            logError(failure);
+        finished->cancel();
+    };
+    asio::co_spawn(executor_, write(shared_from_this(), std::move(previous), finished, bot.key, bot.sessionId,
+                                    std::move(position)),
+                   [finished](std::exception_ptr) { finished->cancel(); });
+}
+
+asio::awaitable<void> AskService::flush()
+{
+    auto self = shared_from_this();
+    co_await persisting_->sleep(WaitTime::maxMs);
+    if (stopped_) {
+        std::vector<std::shared_ptr<CancelSignal>> running;
+        for (const auto& [id, ended] : traces_)
+            running.push_back(ended);
+        for (const auto& ended : running)
+            co_await ended->sleep(WaitTime::maxMs);
+    }
+}
+
+void AskService::stop()
+{
+    stopped_ = true;
+    // Copied first: a cancel may end a trace whose endTail changes the map.
+    std::vector<std::shared_ptr<CancelSignal>> signals;
+    for (const auto& [sessionId, signal] : tails_)
+        signals.push_back(signal);
+    for (const auto& signal : signals)
+        signal->cancel();
+}
+
+void AskService::endTail(const std::string& sessionId, const std::shared_ptr<CancelSignal>& signal)
+{
+    auto it = tails_.find(sessionId);
+    if (it != tails_.end() && it->second == signal)
+        tails_.erase(it);
+}
+
+void AskService::traceTail(const Bot& bot, std::string requestId, Position from, std::shared_ptr<BdkClient> client)
+{
+    // After stop() nobody would end a new trace, and teardown must not leave one reading.
+    if (stopped_)
+        return;
+    auto signal = std::make_shared<CancelSignal>();
+    tails_[bot.sessionId] = signal;
+    const std::uint64_t id = ++nextTrace_;
+    auto ended = std::make_shared<CancelSignal>();
+    traces_.emplace(id, ended);
+
+    auto trace = [](std::shared_ptr<AskService> self, std::shared_ptr<CancelSignal> signal, std::uint64_t id,
+                    std::string key, std::string sessionId, std::string requestId, Position from,
+                    std::shared_ptr<BdkClient> client, TraceIdle limits) -> asio::awaitable<void> {
+        const auto start = SteadyClock::now();
+        FetchPage fetch = [client, sessionId](std::string after) {
+            return AskWorker::readPage(client, sessionId, std::move(after));
+        };
+        const TurnTail::Tail tail = co_await TurnTail::watch(*signal, limits.maxMs, limits.everyMs, std::move(from),
+                                                              std::move(fetch));
+        self->endTail(sessionId, signal);
+        LogEvent event { { "event", "turn-tail" },
+                         { "bot", key },
+                         { "requestId", requestId },
+                         { "outcome", tail.outcome },
+                         { "polls", tail.polls },
+                         { "user_entries", tail.userEntries },
+                         { "deliveries", tail.deliveries } };
+        if (tail.outcome == "idle")
+            event.emplace("idle_after_ms", msSince(start));
+        if (self->opt_.log)
+            self->opt_.log(std::move(event));
+        (void)id;
+    };
+    asio::co_spawn(executor_,
+                   trace(shared_from_this(), signal, id, bot.key, bot.sessionId, std::move(requestId), std::move(from),
+                         std::move(client), opt_.traceIdle),
+                   [self = shared_from_this(), id, ended](std::exception_ptr) {
+                       self->traces_.erase(id);
+                       ended->cancel();
+                   });
+}
+
+} // namespace velmora

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+
+#include "core/ask/ask_run.hpp"
+#include "core/bot/bdk_client.hpp"
+#include "core/bot/cancel_signal.hpp"
+#include "core/store/lang.hpp"
+#include "core/store/log.hpp"
+
+namespace velmora {
+
+class ConfigStore;
+class StateStore;
+struct Bot;
+
+// One spoken question for one configured bot.
+struct AskRequest {
+    std::string botKey;
+    // The session the caller believes the bot uses; when given it must be the bot's.
+    std::optional<std::string> sessionId;
+    std::string text;
+    ReplyLang lang = ReplyLang::en;
+    bool test = false;
+    // Turn of a conversation, 1 for the first; none for a single question.
+    std::optional<int> turn;
+    // How long a busy bot may be waited for before sending (0: not at all).
+    std::int64_t waitIdleMs = 0;
+    // Cancelled when the caller hangs up.
+    std::shared_ptr<CancelSignal> signal;
+    // Further secrets never to be spoken.
+    std::vector<std::string> redact;
+    // Whether the caller may still ask this bot; false ends the question "revoked".
+    std::function<asio::awaitable<bool>()> stillGranted;
+
+    // Compares what the question is, not how it is delivered (signal, redact, stillGranted).
+    bool operator==(const AskRequest& other) const;
+};
+
+// Exactly one per question.
+struct AskResult {
+    std::string text;    // the cleaned answer, or the outcome's spoken message
+    std::string outcome; // "answered", "busy", "in-flight", "no-reply:deadline", ...
+    std::optional<std::string> reason;
+    std::map<std::string, std::int64_t> timings; // "total_ms" always
+    std::optional<std::string> requestId;
+    std::optional<std::int64_t> delivery;
+    std::optional<std::int64_t> interim;
+    bool ended = false;
+
+    bool operator==(const AskResult&) const = default;
+};
+
+// What one question needs of the bot service.
+struct BdkSession {
+    std::shared_ptr<BdkClient> client;
+    std::int64_t generation = 0;
+    std::string key; // always stripped from replies
+};
+
+// Answers spoken questions; lives on the core thread and is always owned by a shared_ptr, which
+// its detached work (cursor writes, after-answer traces) holds until it ends.
+class AskService : public std::enable_shared_from_this<AskService> {
+public:
+    using Run = AskRun;
+
+    struct TraceIdle {
+        std::int64_t maxMs = 30000; // below 1: no trace
+        std::int64_t everyMs = 1000;
+    };
+
+    using SessionProvider = std::function<asio::awaitable<std::optional<BdkSession>>()>;
+    using OnCredential = std::function<asio::awaitable<void>(std::int64_t generation, bool accepted)>;
+    using WriteCursor = std::function<asio::awaitable<void>(std::string key, std::string cursor, std::string maxSeq,
+                                                            std::string sessionId)>;
+
+    struct Options {
+        std::shared_ptr<ConfigStore> config;
+        std::shared_ptr<StateStore> state;
+        SessionProvider bdk;
+        LogFn log;
+        std::int64_t warmMaxPages = 20;
+        TraceIdle traceIdle;
+        OnCredential onCredential;
+        WriteCursor writeCursor; // replaces the state store as the cursor target when set
+    };
+
+    // `executor` is the core loop's: every operation of the service runs there.
+    static std::shared_ptr<AskService> create(asio::any_io_executor executor, Options options);
+
+    // Never fails: every failure is an outcome.
+    asio::awaitable<AskResult> ask(AskRequest request);
+
+    // Ends every after-answer trace; traces are not started any more after it.
+    void stop();
+    // Returns when every cursor write queued so far, and every trace stopped so far, has ended.
+    asio::awaitable<void> flush();
+
+    // Queues one cursor write behind the earlier ones and returns at once.
+    void persistCursor(const Bot& bot, Position position);
+    // Starts watching the session until the bot is idle (or maxMs passes, or it is superseded).
+    void traceTail(const Bot& bot, std::string requestId, Position from, std::shared_ptr<BdkClient> client);
+
+    // For tests: session ids under way, running traces.
+    bool isInFlight(const std::string& sessionId) const { return inFlight_.contains(sessionId); }
+    std::size_t tailCount() const { return tails_.size(); }
+
+    struct Impl;
+
+private:
+    AskService(asio::any_io_executor executor, Options options);
+    void endTail(const std::string& sessionId, const std::shared_ptr<CancelSignal>& signal);
+
+    asio::any_io_executor executor_;
+    Options opt_;
+    std::set<std::string> inFlight_;
+    std::map<std::string, std::shared_ptr<CancelSignal>> tails_;
+    // Fired when the newest queued cursor write has ended.
+    std::shared_ptr<CancelSignal> persisting_;
+    // One "ended" signal per running trace.
+    std::map<std::uint64_t, std::shared_ptr<CancelSignal>> traces_;
+    std::uint64_t nextTrace_ = 0;
+    bool stopped_ = false;
+};
+
+} // namespace velmora

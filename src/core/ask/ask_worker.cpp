@@ -1,0 +1,416 @@
+#include "core/ask/ask_worker.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include <asio/error.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/system_error.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include "core/ask/envelope.hpp"
+#include "core/ask/protocol_filter.hpp"
+#include "core/ask/speech.hpp"
+#include "core/async/wait_time.hpp"
+#include "core/bot/bdk_error.hpp"
+#include "core/bot/deadline.hpp"
+#include "core/bot/history.hpp"
+#include "core/bot/reply_decision.hpp"
+#include "core/text/text.hpp"
+
+namespace velmora::AskWorker {
+
+namespace {
+
+[[noreturn]] void throwAborted()
+{
+    throw asio::system_error(asio::error::operation_aborted);
+}
+
+// Read through `co_await asio::this_coro::cancellation_state`, which never throws (awaiting a
+// coroutine of ours would throw once the task is cancelled).
+bool cancelled(const asio::cancellation_state& state)
+{
+    return state.cancelled() != asio::cancellation_type::none;
+}
+
+bool retriable(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BdkError& e) {
+        return e.kind() == BdkError::Kind::upstream || e.kind() == BdkError::Kind::network;
+    } catch (...) {
+        return false;
+    }
+}
+
+template <class Fn>
+auto callOwned(std::shared_ptr<BdkClient> client, Fn fn) -> decltype(fn(*client))
+{
+    co_return co_await fn(*client);
+}
+
+std::int64_t clampMs(std::int64_t ms)
+{
+    return std::clamp<std::int64_t>(ms, 0, WaitTime::maxMs);
+}
+
+std::string spacedName(const Input& in)
+{
+    return Langs::spaceMixed(in.bot.name, code(in.request.lang));
+}
+
+Ending busyEnding(const Input& in, bool userSpoke)
+{
+    Ending e { "busy", in.messages->busy(spacedName(in)) };
+    if (userSpoke)
+        e.extra.emplace("wait", "user");
+    return e;
+}
+
+Ending revokedEnding(const Input& in, const char* phase)
+{
+    Ending e { "revoked", std::string(in.messages->botNotConfigured) };
+    e.extra.emplace("phase", phase);
+    return e;
+}
+
+// Appends what a poll read, leaving out entries already held: a poll that failed half-way has
+// appended the pages it got, and the next poll reads them again from the unchanged position.
+void appendNew(std::vector<Entry>& held, std::vector<Entry>& read)
+{
+    for (auto& entry : read)
+        if (std::find(held.begin(), held.end(), entry) == held.end())
+            held.push_back(std::move(entry));
+    read.clear();
+}
+
+// The answer, cleaned for speech.
+asio::awaitable<AskResult> answer(const Input& in, const Decision::Accept& accepted)
+{
+    in.run->mark("reply_ms");
+    const std::string cleaned = ProtocolFilter::clean(accepted.text, in.requestId, in.secrets);
+    const int limit = static_cast<int>(std::clamp<std::int64_t>(in.maxSpoken, 1, INT_MAX));
+    std::string spoken = Speech::speakable(cleaned, limit);
+    if (spoken.empty() && accepted.ended)
+        spoken = std::string(in.messages->goodbye);
+    if (spoken.empty())
+        co_return finish(in, Ending { "unspeakable", std::string(in.messages->unspeakable) });
+    auto voice = Speech::forVoice(spoken, in.request.lang);
+    if (!voice)
+        co_return finish(in, Ending { "unspeakable", std::string(in.messages->wrongScript), "script" });
+    if (in.request.stillGranted && !co_await in.request.stillGranted())
+        co_return finish(in, revokedEnding(in, "after-reply"));
+    Ending e { "answered", voice->text };
+    if (voice->partial)
+        e.reason = "script-partial";
+    e.delivery = accepted.interim + 1;
+    e.interim = accepted.interim;
+    e.ended = accepted.ended;
+    e.extra.emplace("a_len", static_cast<std::int64_t>(Text::graphemeCount(voice->text)));
+    if (accepted.ended)
+        e.extra.emplace("ended", true);
+    co_return finish(in, std::move(e));
+}
+
+asio::awaitable<AskResult> body(const Input& in)
+{
+    AskRun& run = *in.run;
+    const BdkSession& session = *in.session;
+    const std::string sessionId = in.bot.sessionId;
+    auto client = session.client;
+
+    FetchPage fetchPage = [client, sessionId](std::string after) {
+        return readPage(client, sessionId, std::move(after));
+    };
+    FetchPage fetchPageWithRetry = [client, sessionId](std::string after) {
+        return retrying<Page>(readRetries, [client, sessionId, after]() { return readPage(client, sessionId, after); });
+    };
+    OnEntries watchUser;
+    if (in.request.waitIdleMs >= 1)
+        watchUser = [flag = in.flag](const std::vector<Entry>& entries) {
+            for (const auto& e : entries)
+                if (e.role == "user") {
+                    flag->set();
+                    return;
+                }
+        };
+
+    // Baseline.
+    Position pos = run.position();
+    SyncResult synced = co_await syncToEnd(pos.cursor, pos.maxSeq, in.warmMaxPages, watchUser, fetchPageWithRetry);
+    if (in.onCredential)
+        co_await in.onCredential(session.generation, true);
+    run.setPosition({ synced.cursor, synced.maxSeq });
+    run.mark("baseline_ms");
+    std::optional<Turn> turn = std::move(synced.turn);
+
+    // A busy bot may be waited for.
+    const std::int64_t pollMs = clampMs(in.pollMs);
+    if (isBusy(turn) && in.request.waitIdleMs >= 1) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(clampMs(in.request.waitIdleMs));
+        if (in.flag->isSet())
+            co_return finish(in, busyEnding(in, true));
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            if (!isBusy(turn) || left <= 0)
+                break;
+            co_await pause(std::min<std::int64_t>(left, std::max<std::int64_t>(pollMs, 1)));
+            pos = run.position();
+            synced = co_await syncToEnd(pos.cursor, pos.maxSeq, in.warmMaxPages, watchUser, fetchPageWithRetry);
+            run.setPosition({ synced.cursor, synced.maxSeq });
+            if (in.flag->isSet())
+                co_return finish(in, busyEnding(in, true));
+            turn = std::move(synced.turn);
+        }
+        run.mark("idle_wait_ms");
+    }
+    if (isBusy(turn))
+        co_return finish(in, busyEnding(in, false));
+
+    // Last look before anything is sent.
+    if (cancelled(co_await asio::this_coro::cancellation_state) || run.abort())
+        throwAborted();
+    if (in.request.stillGranted && !co_await in.request.stillGranted())
+        co_return finish(in, revokedEnding(in, "before-send"));
+
+    // Send.
+    run.setSent();
+    const std::string envelope = Envelope::build(in.requestId, in.question, in.request.lang, in.bot.strictEcho,
+                                                 in.bot.style, in.request.test, in.request.turn);
+    // The call may outlive this frame when the task is cancelled: it owns copies of what it sends.
+    const SendResult sent = co_await retrying<SendResult>(sendRetries, [&]() {
+        return Deadline::run(WaitTime::maxMs, callOwned(client, [sessionId, id = in.requestId, envelope](BdkClient& c) {
+                                 return c.sendMessage(sessionId, id, envelope);
+                             }));
+    });
+    run.mark("sent_ms");
+    if (sent.delivery
+        && std::find(acceptedDeliveries.begin(), acceptedDeliveries.end(), *sent.delivery) == acceptedDeliveries.end()) {
+        Ending e { "not-accepted", in.messages->noReplyInTime(spacedName(in)) };
+        e.extra.emplace("delivery", "unknown");
+        co_return finish(in, std::move(e));
+    }
+
+    // Wait for the answer.
+    const std::string baseMaxSeq = run.position().maxSeq;
+    std::vector<Entry> replies;
+    int idlePolls = 0;
+    bool polledOk = false; // the verdict follows a successful poll
+    for (;;) {
+        const Decision decision = decideReply(replies, baseMaxSeq, in.requestId, in.bot.strictEcho);
+        if (const auto* refuse = std::get_if<Decision::Refuse>(&decision.value)) {
+            Ending e { "refused", std::string(in.messages->refused), std::string(rawValue(refuse->reason)) };
+            e.interim = run.interim();
+            co_return finish(in, std::move(e));
+        }
+        if (const auto* unproved = std::get_if<Decision::Unproved>(&decision.value)) {
+            if (polledOk) {
+                if (run.interim() != unproved->interim)
+                    idlePolls = 0;
+                run.setInterim(unproved->interim);
+                if (idlePolls >= idlePollsToEnd) {
+                    Ending e { "refused", std::string(in.messages->refused), "O5" };
+                    e.interim = unproved->interim;
+                    e.extra.emplace("end", "idle");
+                    co_return finish(in, std::move(e));
+                }
+            } else {
+                run.setInterim(unproved->interim);
+            }
+        }
+        if (const auto* accepted = std::get_if<Decision::Accept>(&decision.value); accepted && polledOk)
+            co_return co_await answer(in, *accepted);
+
+        co_await pause(run.elapsedMs() > slowAfterMs ? 2 * pollMs : pollMs);
+
+        pos = run.position();
+        std::vector<Entry> read;
+        std::exception_ptr failure;
+        try {
+            synced = co_await syncToEnd(pos.cursor, pos.maxSeq, pollMaxPages,
+                                        [&read](const std::vector<Entry>& es) { read.insert(read.end(), es.begin(), es.end()); },
+                                        fetchPage);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        appendNew(replies, read);
+        if (!failure) {
+            run.setPosition({ synced.cursor, synced.maxSeq });
+            const char code = turnCode(synced.turn);
+            in.turns->add(code);
+            idlePolls = code == 'I' ? idlePolls + 1 : 0;
+            polledOk = true;
+            continue;
+        }
+        bool auth = false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const BdkError& e) {
+            auth = e.kind() == BdkError::Kind::auth;
+        } catch (...) {
+        }
+        if (cancelled(co_await asio::this_coro::cancellation_state) || run.abort() || auth)
+            std::rethrow_exception(failure);
+        run.bump("poll_errors");
+        polledOk = false;
+        // The verdict of a failed poll is taken at the top of the loop; the idle count starts over.
+        idlePolls = 0;
+    }
+}
+
+} // namespace
+
+asio::awaitable<void> pause(std::int64_t ms)
+{
+    asio::steady_timer timer(co_await asio::this_coro::executor, WaitTime::clampMs(ms));
+    co_await timer.async_wait(asio::use_awaitable);
+}
+
+asio::awaitable<Page> readPage(std::shared_ptr<BdkClient> client, std::string sessionId, std::string after)
+{
+    co_return co_await Deadline::run(
+        WaitTime::maxMs, callOwned(std::move(client), [sessionId = std::move(sessionId), after = std::move(after)](BdkClient& c) {
+            return c.getEntries(sessionId, after);
+        }));
+}
+
+template <class T>
+asio::awaitable<T> retrying(int times, std::function<asio::awaitable<T>()> operation)
+{
+    for (int attempt = 0;; ++attempt) {
+        std::exception_ptr failure;
+        try {
+            co_return co_await operation();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (cancelled(co_await asio::this_coro::cancellation_state))
+            throwAborted();
+        if (!retriable(failure) || attempt >= times)
+            std::rethrow_exception(failure);
+        co_await pause((attempt + 1) * retryStepMs);
+    }
+}
+
+template asio::awaitable<Page> retrying<Page>(int, std::function<asio::awaitable<Page>()>);
+template asio::awaitable<SendResult> retrying<SendResult>(int, std::function<asio::awaitable<SendResult>()>);
+
+AskResult finish(const Input& in, Ending ending)
+{
+    auto timings = in.run ? in.run->timings() : std::map<std::string, std::int64_t> {};
+    const std::string turns = in.turns ? in.turns->text() : std::string();
+    timings["total_ms"] = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - in.askStart).count();
+
+    LogEvent event {
+        { "event", "ask" },
+        { "bot", in.request.botKey },
+        { "outcome", ending.outcome },
+        { "q_len", in.qLen },
+        { "requestId", in.requestId },
+    };
+    if (ending.reason)
+        event.insert_or_assign("reason", *ending.reason);
+    if (!turns.empty())
+        event.insert_or_assign("turns", turns);
+    if (ending.delivery)
+        event.insert_or_assign("delivery", *ending.delivery);
+    if (ending.interim)
+        event.insert_or_assign("interim", *ending.interim);
+    for (const auto& [key, ms] : timings)
+        event.insert_or_assign(key, ms);
+    for (auto& [key, value] : ending.extra)
+        event.insert_or_assign(key, std::move(value));
+    if (in.log)
+        in.log(std::move(event));
+
+    AskResult result;
+    result.text = std::move(ending.text);
+    result.outcome = std::move(ending.outcome);
+    result.reason = std::move(ending.reason);
+    result.timings = std::move(timings);
+    result.requestId = in.requestId;
+    result.delivery = ending.delivery;
+    result.interim = ending.interim;
+    result.ended = ending.ended;
+    return result;
+}
+
+Ending failureEnding(const Input& in, const std::exception_ptr& failure, bool* authRefused)
+{
+    const AskRun& run = *in.run;
+    if (authRefused)
+        *authRefused = false;
+    if (const auto abort = run.abort()) {
+        if (*abort == Abort::deadline && run.interim()) {
+            Ending e { "refused", std::string(in.messages->refused), "O5" };
+            e.interim = run.interim();
+            e.extra.emplace("end", "deadline");
+            return e;
+        }
+        const std::string word(reasonWord(*abort));
+        if (run.phase() == "before-send")
+            return Ending { "not-sent:" + word, std::string(in.messages->notSent) };
+        return Ending { "no-reply:" + word, in.messages->noReplyInTime(spacedName(in)) };
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BdkError& e) {
+        const std::int64_t status = e.status().value_or(0);
+        if (e.kind() == BdkError::Kind::auth) {
+            if (authRefused)
+                *authRefused = true;
+            Ending out { "auth-failed", std::string(in.messages->authFailed) };
+            out.extra.emplace("phase", run.phase());
+            return out;
+        }
+        if (run.phase() == "sent" && e.kind() != BdkError::Kind::request) {
+            Ending out { "no-reply:upstream", in.messages->noReplyInTime(spacedName(in)) };
+            out.extra.emplace("status", status);
+            return out;
+        }
+        Ending out { "upstream", std::string(in.messages->upstreamDown) };
+        out.extra.emplace("phase", run.phase());
+        out.extra.emplace("status", status);
+        return out;
+    } catch (const HistoryTooLongError&) {
+        return Ending { "history-too-long", std::string(in.messages->botNotConfigured) };
+    } catch (...) {
+    }
+    Ending out { "error", std::string(in.messages->internalError) };
+    out.extra.emplace("phase", run.phase());
+    out.extra.emplace("error", Log::errorName(failure));
+    return out;
+}
+
+asio::awaitable<AskResult> run(std::shared_ptr<const Input> in)
+{
+    if (!in->session) {
+        Ending e { "auth-failed", std::string(in->messages->authFailed) };
+        e.extra.emplace("phase", "before-send");
+        co_return finish(*in, std::move(e));
+    }
+    std::exception_ptr failure;
+    try {
+        co_return co_await body(*in);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    bool authRefused = false;
+    Ending ending = failureEnding(*in, failure, &authRefused);
+    if (authRefused && in->onCredential) {
+        // The outcome is settled; a cancel arriving now must not cut the report short.
+        co_await asio::this_coro::reset_cancellation_state();
+        co_await asio::this_coro::throw_if_cancelled(false);
+        try {
+            co_await in->onCredential(in->session->generation, false);
+        } catch (...) {
+        }
+    }
+    co_return finish(*in, std::move(ending));
+}
+
+} // namespace velmora::AskWorker
