@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include "ask_fixture.hpp"
+#include "core/ask/messages.hpp"
+#include "core/bot/bdk_error.hpp"
+
+namespace velmora {
+namespace {
+
+using test::AskFixture;
+using test::SimBdk;
+using test::sleepMs;
+using test::str;
+
+using Hook = std::function<asio::awaitable<void>(int)>;
+
+// Fails the first `times` calls with a BdkError of that kind and status.
+Hook failing(int times, BdkError::Kind kind, std::optional<std::int64_t> status = std::nullopt)
+{
+    return [=](int call) -> asio::awaitable<void> {
+        if (call <= times)
+            throw BdkError("GET /x failed", kind, status);
+        co_return;
+    };
+}
+
+asio::awaitable<bool> grantOnce(std::shared_ptr<int> calls)
+{
+    co_return ++*calls == 1;
+}
+
+struct Case {
+    const char* what;
+    std::function<void(AskFixture&, AskRequest&)> setup;
+    std::string outcome;
+    std::string text;
+    std::optional<std::string> reason;
+    LogEvent extra;                  // log fields the "ask" event must hold
+    std::vector<std::string> absent; // log fields it must not hold
+    int sends = -1;                  // -1: not checked
+};
+
+const Messages& en = Messages::of(ReplyLang::en);
+const BdkError::Kind upstream = BdkError::Kind::upstream;
+
+void runCases(const std::vector<Case>& cases)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AskFixture f;
+        f.writeCursor();
+        AskRequest r = AskFixture::request();
+        test::answerTagged(*f.sim, "Fine.");
+        c.setup(f, r);
+        const AskResult res = f.ask(r);
+        EXPECT_EQ(res.outcome, c.outcome);
+        EXPECT_EQ(res.text, c.text);
+        EXPECT_EQ(res.reason, c.reason);
+        EXPECT_TRUE(res.requestId);
+        if (c.sends >= 0)
+            EXPECT_EQ(f.sim->sends, c.sends);
+        const auto events = f.log.named("ask");
+        ASSERT_EQ(events.size(), 1u);
+        for (const auto& [key, value] : c.extra) {
+            ASSERT_TRUE(events[0].contains(key)) << key;
+            EXPECT_EQ(events[0].at(key), value) << key;
+        }
+        for (const auto& key : c.absent)
+            EXPECT_FALSE(events[0].contains(key)) << key;
+        // Every admitted question stores its cursor, whatever its outcome.
+        const auto cursor = f.storedCursor();
+        ASSERT_TRUE(cursor);
+        EXPECT_NE(cursor->syncedAt, 1.0);
+        EXPECT_FALSE(f.service->isInFlight("77"));
+    }
+}
+
+TEST(AskWorker, BeforeTheSend)
+{
+    runCases({
+        { "busy bot, no wait allowed", [](AskFixture& f, AskRequest&) { f.sim->turn = test::busyTurn(); }, "busy",
+          en.busy("Kim"), std::nullopt, {}, { "idle_wait_ms", "wait", "sent_ms" }, 0 },
+        { "busy bot and the user spoke meanwhile",
+          [](AskFixture& f, AskRequest& r) {
+              f.sim->turn = test::busyTurn();
+              f.sim->append("message", "user", "typed by hand");
+              r.waitIdleMs = 5000;
+          },
+          "busy", en.busy("Kim"), std::nullopt, { { "wait", "user" } }, { "idle_wait_ms" }, 0 },
+        { "busy bot stays busy through the wait",
+          [](AskFixture& f, AskRequest& r) {
+              f.sim->turn = test::busyTurn();
+              r.waitIdleMs = 60;
+          },
+          "busy", en.busy("Kim"), std::nullopt, {}, { "wait" }, 0 },
+        { "busy bot goes idle during the wait",
+          [](AskFixture& f, AskRequest& r) {
+              f.sim->turn = test::busyTurn();
+              f.sim->beforeGet = [sim = f.sim.get()](int call) -> asio::awaitable<void> {
+                  if (call == 3)
+                      sim->turn = Turn::idleNow;
+                  co_return;
+              };
+              r.waitIdleMs = 5000;
+          },
+          "answered", "Fine.", std::nullopt, {}, {}, 1 },
+        { "grant withdrawn", [](AskFixture&, AskRequest& r) {
+              r.stillGranted = []() -> asio::awaitable<bool> { co_return false; };
+          },
+          "revoked", std::string(en.botNotConfigured), std::nullopt, { { "phase", "before-send" } }, {}, 0 },
+        { "baseline read keeps failing",
+          [](AskFixture& f, AskRequest&) { f.sim->beforeGet = failing(4, upstream, 502); }, "upstream",
+          std::string(en.upstreamDown), std::nullopt, { { "phase", "before-send" }, { "status", 502 } },
+          { "baseline_ms" }, 0 },
+        { "baseline read recovers on the last retry",
+          [](AskFixture& f, AskRequest&) { f.sim->beforeGet = failing(3, BdkError::Kind::network); }, "answered",
+          "Fine.", std::nullopt, {}, {}, 1 },
+        { "key refused on the baseline read",
+          [](AskFixture& f, AskRequest&) { f.sim->beforeGet = failing(1, BdkError::Kind::auth, 401); }, "auth-failed",
+          std::string(en.authFailed), std::nullopt, { { "phase", "before-send" } }, {}, 0 },
+        { "history longer than the page cap",
+          [](AskFixture& f, AskRequest&) {
+              f.options.warmMaxPages = 2;
+              f.sim->pageSize = 1;
+              for (int i = 0; i < 3; ++i)
+                  f.sim->bot("old");
+          },
+          "history-too-long", std::string(en.botNotConfigured), std::nullopt, {}, {}, 0 },
+    });
+}
+
+TEST(AskWorker, SendingAndRetries)
+{
+    runCases({
+        { "network failure then success",
+          [](AskFixture& f, AskRequest&) { f.sim->beforeSend = failing(1, BdkError::Kind::network); }, "answered",
+          "Fine.", std::nullopt, {}, {}, 2 },
+        { "upstream failing five times",
+          [](AskFixture& f, AskRequest&) { f.sim->beforeSend = failing(5, upstream, 503); }, "no-reply:upstream",
+          en.noReplyInTime("Kim"), std::nullopt, { { "status", 503 } }, { "sent_ms" }, 5 },
+        { "key refused on the send",
+          [](AskFixture& f, AskRequest&) { f.sim->beforeSend = failing(1, BdkError::Kind::auth, 403); },
+          "auth-failed", std::string(en.authFailed), std::nullopt, { { "phase", "sent" } }, {}, 1 },
+        { "send rejected", [](AskFixture& f, AskRequest&) { f.sim->beforeSend = failing(1, BdkError::Kind::request, 400); },
+          "upstream", std::string(en.upstreamDown), std::nullopt, { { "phase", "sent" }, { "status", 400 } }, {}, 1 },
+        { "delivery not accepted", [](AskFixture& f, AskRequest&) { f.sim->delivery = "rejected"; }, "not-accepted",
+          en.noReplyInTime("Kim"), std::nullopt, { { "delivery", "unknown" } }, {}, 1 },
+        { "delivery duplicate is accepted", [](AskFixture& f, AskRequest&) { f.sim->delivery = "duplicate"; },
+          "answered", "Fine.", std::nullopt, {}, {}, 1 },
+    });
+}
+
+TEST(AskWorker, WaitingForTheAnswer)
+{
+    runCases({
+        { "loose echo takes the first reply",
+          [](AskFixture& f, AskRequest&) {
+              f.writeConfig({}, { { "kim", BotEntry { "Kim", "77", false, StyleHint::standard(), {} } } });
+              f.sim->onSend = [](SimBdk& s, const std::string&) { s.bot("Untagged answer."); };
+          },
+          "answered", "Untagged answer.", std::nullopt, { { "delivery", 1 }, { "interim", 0 } }, {}, 1 },
+        { "strict echo: interim message, then the tagged answer",
+          [](AskFixture& f, AskRequest&) {
+              f.sim->onSend = [](SimBdk& s, const std::string& tag) {
+                  s.bot("Working on it.");
+                  s.bot(tag + " Done.");
+              };
+          },
+          "answered", "Done.", std::nullopt, { { "delivery", 2 }, { "interim", 1 } }, {}, 1 },
+        { "end mark alone says goodbye",
+          [](AskFixture& f, AskRequest&) {
+              f.sim->onSend = [](SimBdk& s, const std::string& tag) { s.bot(tag + " [end]"); };
+          },
+          "answered", std::string(en.goodbye), std::nullopt, { { "ended", true } }, {}, 1 },
+        { "nothing speakable",
+          [](AskFixture& f, AskRequest&) {
+              f.sim->onSend = [](SimBdk& s, const std::string& tag) { s.bot(tag + " ```x = 1```"); };
+          },
+          "unspeakable", std::string(en.unspeakable), std::nullopt, {}, { "a_len" }, 1 },
+        { "a script the voice cannot read",
+          [](AskFixture& f, AskRequest&) {
+              f.sim->onSend = [](SimBdk& s, const std::string& tag) { s.bot(tag + " Привет"); };
+          },
+          "unspeakable", std::string(en.wrongScript), "script", {}, {}, 1 },
+        { "grant withdrawn after the answer",
+          [](AskFixture&, AskRequest& r) {
+              auto calls = std::make_shared<int>(0);
+              r.stillGranted = [calls] { return grantOnce(calls); };
+          },
+          "revoked", std::string(en.botNotConfigured), std::nullopt, { { "phase", "after-reply" } }, {}, 1 },
+        { "the bot spoke between the baseline and the question",
+          [](AskFixture& f, AskRequest&) {
+              f.sim->beforeSend = [sim = f.sim.get()](int) -> asio::awaitable<void> {
+                  sim->bot("Unprompted.");
+                  co_return;
+              };
+          },
+          "refused", std::string(en.refused), "O3", {}, { "interim" }, 1 },
+        { "a stranger spoke after the question",
+          [](AskFixture& f, AskRequest&) {
+              f.sim->onSend = [](SimBdk& s, const std::string&) { s.append("message", "user", "someone else"); };
+          },
+          "refused", std::string(en.refused), "O2", {}, {}, 1 },
+        { "unproved reply and an idle bot",
+          [](AskFixture& f, AskRequest&) {
+              f.sim->onSend = [](SimBdk& s, const std::string&) { s.bot("Not tagged."); };
+          },
+          "refused", std::string(en.refused), "O5", { { "end", "idle" }, { "interim", 1 }, { "turns", "III" } }, {}, 1 },
+        { "a failed poll is passed over",
+          [](AskFixture& f, AskRequest&) {
+              f.sim->beforeGet = [](int call) -> asio::awaitable<void> {
+                  if (call == 2)
+                      throw BdkError("GET /x failed", BdkError::Kind::upstream, 500);
+                  co_return;
+              };
+          },
+          "answered", "Fine.", std::nullopt, { { "poll_errors", 1 } }, {}, 1 },
+        { "key refused while polling",
+          [](AskFixture& f, AskRequest&) {
+              f.sim->beforeGet = [](int call) -> asio::awaitable<void> {
+                  if (call == 2)
+                      throw BdkError("GET /x failed", BdkError::Kind::auth, 401);
+                  co_return;
+              };
+          },
+          "auth-failed", std::string(en.authFailed), std::nullopt, { { "phase", "sent" } }, { "poll_errors" }, 1 },
+    });
+}
+
+// The budget and the caller's hang-up, by where the worker notices them.
+TEST(AskWorker, BudgetAndHangUp)
+{
+    auto budget = [](AskFixture& f, std::int64_t ms) {
+        SettingsPatch s;
+        s.answerBudgetMs = ms;
+        f.writeConfig(s);
+    };
+    auto hangUpAfter = [](AskFixture& f, AskRequest& r, std::int64_t ms) {
+        r.signal = std::make_shared<CancelSignal>();
+        asio::co_spawn(f.ctx, [signal = r.signal, ms]() -> asio::awaitable<void> {
+            co_await sleepMs(ms);
+            signal->cancel();
+        }, asio::detached);
+    };
+    runCases({
+        { "budget runs out while a busy bot is awaited",
+          [&](AskFixture& f, AskRequest& r) {
+              budget(f, 150);
+              f.sim->turn = test::busyTurn();
+              r.waitIdleMs = 10000;
+          },
+          "not-sent:deadline", std::string(en.notSent), std::nullopt, {}, { "sent_ms", "idle_wait_ms" }, 0 },
+        { "budget of zero", [&](AskFixture& f, AskRequest&) { budget(f, 0); }, "not-sent:deadline",
+          std::string(en.notSent), std::nullopt, {}, {}, 0 },
+        { "budget runs out during a stalled send",
+          [&](AskFixture& f, AskRequest&) {
+              budget(f, 150);
+              f.sim->beforeSend = [](int) { return sleepMs(5000); };
+          },
+          "no-reply:deadline", en.noReplyInTime("Kim"), std::nullopt, {}, { "sent_ms" }, 1 },
+        { "budget runs out with no reply",
+          [&](AskFixture& f, AskRequest&) {
+              budget(f, 150);
+              f.sim->onSend = nullptr;
+          },
+          "no-reply:deadline", en.noReplyInTime("Kim"), std::nullopt, {}, {}, 1 },
+        { "budget runs out after an interim message",
+          [&](AskFixture& f, AskRequest&) {
+              budget(f, 200);
+              f.sim->onSend = [](SimBdk& s, const std::string&) {
+                  s.bot("Still thinking.");
+                  s.turn = test::busyTurn();
+              };
+          },
+          "refused", std::string(en.refused), "O5", { { "end", "deadline" }, { "interim", 1 } }, {}, 1 },
+        { "caller hangs up while a busy bot is awaited",
+          [&](AskFixture& f, AskRequest& r) {
+              f.sim->turn = test::busyTurn();
+              r.waitIdleMs = 10000;
+              hangUpAfter(f, r, 80);
+          },
+          "not-sent:disconnect", std::string(en.notSent), std::nullopt, {}, {}, 0 },
+        { "caller hangs up during a stalled page read",
+          [&](AskFixture& f, AskRequest& r) {
+              f.sim->beforeGet = [](int) { return sleepMs(5000); };
+              hangUpAfter(f, r, 80);
+          },
+          "not-sent:disconnect", std::string(en.notSent), std::nullopt, {}, {}, 0 },
+        { "caller hangs up while the answer is awaited",
+          [&](AskFixture& f, AskRequest& r) {
+              f.sim->onSend = [](SimBdk& s, const std::string&) {
+                  s.bot("Still thinking.");
+                  s.turn = test::busyTurn();
+              };
+              hangUpAfter(f, r, 120);
+          },
+          "no-reply:disconnect", en.noReplyInTime("Kim"), std::nullopt, {}, {}, 1 },
+    });
+}
+
+// A poll that fails half-way has appended the pages it read; the next poll reads them again. An
+// answer made of an interim line and the tagged line in one group must still be accepted.
+TEST(AskWorker, PagesOfAFailedPollAreNotHeldTwice)
+{
+    AskFixture f;
+    f.writeCursor();
+    f.sim->pageSize = 1;
+    f.sim->onSend = [](SimBdk& s, const std::string& tag) {
+        s.bot("Working on it.");
+        s.bot(tag + " Done.", true);
+    };
+    // Call 1 is the baseline; polls read three pages each (two entries, then the empty end).
+    f.sim->beforeGet = [](int call) -> asio::awaitable<void> {
+        if (call == 5)
+            throw BdkError("GET /x failed", BdkError::Kind::network);
+        co_return;
+    };
+    f.writeConfig();
+    const AskResult r = f.ask(AskFixture::request());
+    EXPECT_EQ(r.outcome, "answered");
+    EXPECT_EQ(r.text, "Done.");
+    EXPECT_EQ(r.timings.at("poll_errors"), 1);
+}
+
+// A stalled call that ignores cancellation does not hold the question past its budget.
+TEST(AskWorker, ACancelledQuestionDoesNotWaitForItsCall)
+{
+    AskFixture f;
+    f.writeCursor();
+    SettingsPatch s;
+    s.answerBudgetMs = 100;
+    f.writeConfig(s);
+    f.sim->beforeGet = [](int) -> asio::awaitable<void> {
+        // A timer the question's cancellation cannot reach.
+        auto ex = co_await asio::this_coro::executor;
+        auto signal = std::make_shared<CancelSignal>();
+        co_await signal->sleep(1500);
+        (void)ex;
+    };
+    f.make();
+    const auto start = std::chrono::steady_clock::now();
+    AskResult r;
+    auto one = [&]() -> asio::awaitable<void> {
+        r = co_await f.service->ask(AskFixture::request());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
+    };
+    runBlocking(f.ctx, one());
+    EXPECT_EQ(r.outcome, "not-sent:deadline");
+    EXPECT_LT(r.timings.at("total_ms"), 600);
+}
+
+} // namespace
+} // namespace velmora
