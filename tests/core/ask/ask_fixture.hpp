@@ -39,6 +39,9 @@ inline asio::awaitable<void> sleepMs(std::int64_t ms)
 class SimBdk : public BdkClient {
 public:
     std::vector<Entry> history;
+    // The session each entry belongs to; append() adds to `session`.
+    std::vector<std::string> sessionOf;
+    std::string session = "77";
     std::optional<Turn> turn = Turn::idleNow;
     std::size_t pageSize = 50;
     std::optional<std::string> delivery;
@@ -57,6 +60,7 @@ public:
         if (!sameGroup || history.empty())
             ++seq_;
         ++updated_;
+        sessionOf.push_back(session);
         history.push_back(Entry { std::to_string(seq_), std::to_string(updated_), std::move(kind), std::move(role),
                                   std::move(text), std::nullopt });
         return std::to_string(seq_);
@@ -70,16 +74,16 @@ public:
         co_return NamedSession { "77", name, std::nullopt, std::nullopt };
     }
 
-    asio::awaitable<Page> getEntries(std::string, std::string after) override
+    asio::awaitable<Page> getEntries(std::string sessionId, std::string after) override
     {
         const int call = ++gets;
         if (beforeGet)
             co_await beforeGet(call);
         const long long from = std::stoll(after);
         std::vector<Entry> newer;
-        for (const auto& e : history)
-            if (std::stoll(*e.updatedSeq) > from)
-                newer.push_back(e);
+        for (std::size_t i = 0; i < history.size(); ++i)
+            if (sessionOf[i] == sessionId && std::stoll(*history[i].updatedSeq) > from)
+                newer.push_back(history[i]);
         std::sort(newer.begin(), newer.end(),
                   [](const Entry& a, const Entry& b) { return std::stoll(*a.updatedSeq) < std::stoll(*b.updatedSeq); });
         if (newer.size() > pageSize)
@@ -91,11 +95,12 @@ public:
         co_return page;
     }
 
-    asio::awaitable<SendResult> sendMessage(std::string, std::string messageId, std::string text) override
+    asio::awaitable<SendResult> sendMessage(std::string sessionId, std::string messageId, std::string text) override
     {
         const int call = ++sends;
         if (beforeSend)
             co_await beforeSend(call);
+        session = sessionId;
         posted.push_back(text);
         append("message", "user", text);
         if (onSend)
