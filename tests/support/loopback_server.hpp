@@ -40,7 +40,8 @@ struct ScriptedResponse {
 
 // A real HTTP/1.1 server on 127.0.0.1, on a port the system picks, with a thread of its own (so a
 // test can block or run its own loop meanwhile). Keep-alive connections; routes by method and path;
-// an unknown route gets 404. Every request is recorded before its handler runs.
+// an unknown route gets 404. Every request is recorded before its handler runs. It never sends
+// "100 Continue", so a client that waits for one stalls visibly.
 class LoopbackServer {
 public:
     using Handler = std::function<ScriptedResponse(const ReceivedRequest&)>;
