@@ -143,7 +143,8 @@ std::string reason(int status)
     return it == names.end() ? "Status" : it->second;
 }
 
-std::string encode(const ScriptedResponse& r, bool keepAlive)
+// `head`: the answer to a HEAD request, which has the body's length but not the body.
+std::string encode(const ScriptedResponse& r, bool keepAlive, bool head = false)
 {
     std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + reason(r.status) + "\r\n";
     for (const auto& [name, value] : r.headers)
@@ -154,7 +155,7 @@ std::string encode(const ScriptedResponse& r, bool keepAlive)
     if (!keepAlive)
         out += "Connection: close\r\n";
     out += "\r\n";
-    if (!bodyless)
+    if (!bodyless && !head)
         out += r.body;
     return out;
 }
@@ -259,7 +260,7 @@ struct LoopbackServer::Impl {
                     open = false;
                     break;
                 }
-                const std::string bytes = encode(response, parsed.keepAlive);
+                const std::string bytes = encode(response, parsed.keepAlive, parsed.request.method == "HEAD");
                 co_await asio::async_write(c->socket, asio::buffer(bytes), asio::redirect_error(asio::use_awaitable, ec));
                 open = !ec && parsed.keepAlive;
             }

@@ -110,11 +110,14 @@ TEST_F(CurlTransportTest, EachMethodArrivesWithItsBody)
     const Case cases[] = {
         {"GET", std::nullopt}, {"POST", std::string("{}")}, {"POST", std::nullopt},
         {"PUT", std::string("x=1")}, {"DELETE", std::nullopt}, {"PATCH", std::string("p")},
+        {"HEAD", std::nullopt},
     };
     for (const auto& c : cases) {
         server.route(c.method, "/m", ScriptedResponse{200, {}, "fine"});
         HTTPRequest request{server.url("/m"), c.method, {}, c.body, 5000};
-        EXPECT_EQ(send(request).body, "fine") << c.method;
+        const HTTPResponse response = send(request);
+        EXPECT_EQ(response.body, c.method == std::string("HEAD") ? "" : "fine") << c.method;
+        EXPECT_EQ(findHeader(response.headers, "content-length"), "4") << c.method;
         const auto r = server.requests().back();
         EXPECT_EQ(r.method, c.method);
         EXPECT_EQ(r.body, c.body.value_or(""));
