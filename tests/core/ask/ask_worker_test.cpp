@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "ask_fixture.hpp"
 #include "core/ask/messages.hpp"
 #include "core/bot/bdk_error.hpp"
@@ -273,6 +275,24 @@ TEST(AskWorker, BudgetAndHangUp)
               };
           },
           "refused", std::string(en.refused), "O5", { { "end", "deadline" }, { "interim", 1 } }, {}, 1 },
+        { "huge timer settings neither overflow nor fire early",
+          [&](AskFixture& f, AskRequest& r) {
+              SettingsPatch s;
+              s.answerBudgetMs = INT64_MAX;
+              s.pollMs = INT64_MAX;
+              f.writeConfig(s);
+              f.sim->turn = test::busyTurn();
+              r.waitIdleMs = INT64_MAX;
+              hangUpAfter(f, r, 80);
+          },
+          "not-sent:disconnect", std::string(en.notSent), std::nullopt, {}, {}, 0 },
+        { "a negative poll interval polls without pause",
+          [&](AskFixture& f, AskRequest&) {
+              SettingsPatch s;
+              s.pollMs = -5;
+              f.writeConfig(s);
+          },
+          "answered", "Fine.", std::nullopt, {}, {}, 1 },
         { "caller hangs up while a busy bot is awaited",
           [&](AskFixture& f, AskRequest& r) {
               f.sim->turn = test::busyTurn();
