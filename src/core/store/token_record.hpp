@@ -75,6 +75,9 @@ class VerifyResult {
 public:
     enum class Case { ok, invalid, forbidden };
 
+    // Invalid; asio's co_spawn needs a default value for a coroutine's result.
+    VerifyResult() : VerifyResult(Case::invalid, std::nullopt, std::nullopt) {}
+
     static VerifyResult ok(TokenRecord record, std::optional<BotGrant> bot)
     {
         return VerifyResult(Case::ok, std::move(record), std::move(bot));
