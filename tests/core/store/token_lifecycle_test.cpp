@@ -288,6 +288,12 @@ TEST_F(TokenLifecycleTest, ExpirePendingAtItsAgeLimit)
     for (const auto& r : onDisk(file))
         left.push_back(r.id);
     EXPECT_EQ(left, (std::vector<std::string>{B, C, E, S}));
+
+    // Only the expired record goes, not another that happens to carry the same id.
+    const auto keeper = record(A, {grant("b")}, TokenState::active, T0 - 9 * weekMs);
+    seed(file, {record(A, {grant("a")}, TokenState::pending, T0 - weekMs), keeper});
+    EXPECT_EQ(run(store.expirePending()), std::vector<std::string>{A});
+    EXPECT_EQ(onDisk(file), std::vector<TokenRecord>{keeper});
 }
 
 TEST_F(TokenLifecycleTest, QueriesImportAndList)
