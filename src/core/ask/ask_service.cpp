@@ -282,8 +282,7 @@ void AskService::traceTail(const Bot& bot, std::string requestId, Position from,
     auto ended = std::make_shared<CancelSignal>();
     traces_.emplace(id, ended);
 
-    auto trace = [](std::shared_ptr<AskService> self, std::shared_ptr<CancelSignal> signal, std::uint64_t id,
-                    std::string key, std::string sessionId, std::string requestId, Position from,
+    auto trace = [](std::shared_ptr<AskService> self, std::shared_ptr<CancelSignal> signal, std::string key, std::string sessionId, std::string requestId, Position from,
                     std::shared_ptr<BdkClient> client, TraceIdle limits) -> asio::awaitable<void> {
         const auto start = SteadyClock::now();
         FetchPage fetch = [client, sessionId](std::string after) {
@@ -303,10 +302,9 @@ void AskService::traceTail(const Bot& bot, std::string requestId, Position from,
             event.emplace("idle_after_ms", msSince(start));
         if (self->opt_.log)
             self->opt_.log(std::move(event));
-        (void)id;
     };
     asio::co_spawn(executor_,
-                   trace(shared_from_this(), signal, id, bot.key, bot.sessionId, std::move(requestId), std::move(from),
+                   trace(shared_from_this(), signal, bot.key, bot.sessionId, std::move(requestId), std::move(from),
                          std::move(client), opt_.traceIdle),
                    [self = shared_from_this(), id, ended](std::exception_ptr) {
                        self->traces_.erase(id);

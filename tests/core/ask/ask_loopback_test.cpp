@@ -106,11 +106,12 @@ TEST(AskOverHTTP, Answered)
         { "an interim message first",
           [](Loopback& f, AskRequest&) { f.fake.setAnswer(Answer { .afterMs = 60, .parts = { "Up there." }, .interim = { "Let me look." } }); },
           "answered", "Up there.", { { "delivery", 2 }, { "interim", 1 } } },
-        { "split over several entries",
+        { "written in several entries of one message (the last is the whole text)",
           [](Loopback& f, AskRequest&) {
-              f.fake.setAnswer(Answer { .afterMs = 60, .tag = Answer::Tag::every, .parts = { "Up there.", "Past the clouds." } });
+              f.fake.setAnswer(Answer { .afterMs = 60, .tag = Answer::Tag::every,
+                                        .parts = { "Up there.", "Up there. Past the clouds." } });
           },
-          "answered", "Past the clouds.", { { "delivery", 1 } } },
+          "answered", "Up there. Past the clouds.", { { "delivery", 1 } } },
         { "the end mark",
           [](Loopback& f, AskRequest&) { f.fake.setAnswer(Answer { .afterMs = 60, .endMark = true, .parts = { "Goodbye then." } }); },
           "answered", "Goodbye then.", { { "ended", true } } },
