@@ -333,6 +333,9 @@ int changeConfig(const std::filesystem::path& file, bool first)
             p.maxSpokenChars = SpokenLimits{{"en", i}};
         }
         runBlocking(ctx, store.putSettings(p));
+        // The lock is polled every 5 ms: without a pause a busy process could re-take it again and
+        // again and starve the other into its time-out on a loaded machine.
+        ::usleep(3000);
     }
     return lost;
 }
