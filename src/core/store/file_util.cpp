@@ -55,8 +55,9 @@ void ensurePrivateDir(const fs::path& dir)
         level /= part;
         if (part.empty() || part == "/")
             continue;
+        // Anything but a folder in a level's place (a file, a dangling link) fails its creation.
         struct stat st {};
-        if (::stat(level.c_str(), &st) == 0)
+        if (::stat(level.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             continue;
         makeDir(level);
     }

@@ -197,8 +197,31 @@ TEST_F(FileUtilTest, EnsurePrivateDir)
     EXPECT_EQ(FileUtil::mode(dir / "p"), 0700u);
     EXPECT_EQ(FileUtil::mode(dir / "p" / "q"), 0700u);
 
-    writePlain(dir / "file", "x");
-    EXPECT_THROW(FileUtil::ensurePrivateDir(dir / "file" / "sub"), FileUtil::FileError);
+}
+
+TEST_F(FileUtilTest, EnsurePrivateDirRefusesWhatIsNoFolder)
+{
+    writePlain(dir / "file", "x", 0644);
+    fs::create_symlink(dir / "nothing", dir / "dangling");
+    const std::string exists = " (errno " + std::to_string(EEXIST) + ")";
+    struct Case {
+        fs::path dir;
+        std::string error;
+    } cases[] = {
+        {dir / "file", "cannot create file" + exists},
+        {dir / "file" / "sub", "cannot create file" + exists},
+        {dir / "dangling", "cannot create dangling" + exists},
+    };
+    for (const auto& c : cases) {
+        try {
+            FileUtil::ensurePrivateDir(c.dir);
+            ADD_FAILURE() << c.dir << " was taken for a folder";
+        } catch (const FileUtil::FileError& e) {
+            EXPECT_EQ(std::string(e.what()), c.error) << c.dir;
+        }
+    }
+    EXPECT_EQ(FileUtil::mode(dir / "file"), 0644u);  // not made "private" as if it were a folder
+    EXPECT_EQ(FileUtil::readIfExists(dir / "file"), "x");
 }
 
 TEST(Random, IdentifierForms)
