@@ -28,6 +28,9 @@ public:
     LogField(T n) : value_(static_cast<std::int64_t>(n))
     {
     }
+    // A floating-point value would otherwise quietly become the Bool true; use number().
+    template <std::floating_point T>
+    LogField(T) = delete;
     static LogField number(double d) { return LogField(Value(d)); }
 
     const Value& value() const { return value_; }

@@ -49,6 +49,19 @@ TEST(Log, LineFormat)
     EXPECT_EQ(FileUtil::mode(logger.file().string() + ".lock"), 0600u);
 }
 
+TEST(Log, FieldKinds)
+{
+    // Literals pick their own kind; a floating-point value never slips into another kind.
+    EXPECT_EQ(LogField("x").value().index(), 0u);
+    EXPECT_EQ(LogField(7).value().index(), 1u);
+    EXPECT_EQ(LogField(std::uint16_t{7}).value().index(), 1u);
+    EXPECT_EQ(LogField::number(0.5).value().index(), 2u);
+    EXPECT_EQ(LogField(false).value().index(), 3u);
+    static_assert(!std::is_convertible_v<double, LogField>);
+    static_assert(!std::is_convertible_v<float, LogField>);
+    static_assert(!std::is_constructible_v<LogField, double>);
+}
+
 TEST(Log, TimestampForm)
 {
     using namespace std::chrono;
