@@ -308,6 +308,9 @@ void prepare(Transfer& t, HTTPRequest& request)
         throw TransportError(Kind::network, "HTTP request failed: cannot create a transfer");
     CURL* e = t.easy;
     curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+    // The URL goes out as built: curl would otherwise fold "/./" and "/../", so a path segment of
+    // ".." would send the request to a different resource.
+    curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);

@@ -162,6 +162,15 @@ TEST_F(WireTest, SegmentsAreEncodedAndMessagesShowTheEncodedForm)
     ASSERT_TRUE(e);
     EXPECT_EQ(*e, BdkError("BDK GET /a%20b%2Fc/entries -> 404", BdkError::Kind::request, 404));
     EXPECT_EQ(fake.requests().back().target, std::string(FakeBdk::basePath) + "/a%20b%2Fc/entries?afterUpdatedSeq=-1%202");
+
+    // Dots are unreserved, and the path travels as built: ".." must not climb out of the sessions.
+    for (const std::string dots : { ".", ".." }) {
+        const auto d = bdkFailure(ctx, client().getEntries(dots, "-1"));
+        ASSERT_TRUE(d) << dots;
+        EXPECT_EQ(*d, BdkError("BDK GET /" + dots + "/entries -> 404", BdkError::Kind::request, 404)) << dots;
+        EXPECT_EQ(fake.requests().back().target, std::string(FakeBdk::basePath) + "/" + dots + "/entries?afterUpdatedSeq=-1")
+            << dots;
+    }
 }
 
 TEST(HTTPBdkClient, SegmentEncoding)
