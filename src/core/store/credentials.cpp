@@ -39,7 +39,8 @@ std::string name(const fs::path& p)
 
 std::string keyContent(std::string_view key)
 {
-    std::string trimmed = Text::trim(key);
+    // Bytes that are not UTF-8 would be saved and then refused by every read of the key file.
+    std::string trimmed = Text::isValidUtf8(key) ? Text::trim(key) : std::string();
     bool bad = trimmed.empty() || breaksHeader(trimmed);
     for (std::size_t pos = 0; !bad && pos < trimmed.size();)
         bad = isLineBreak(Text::nextScalar(trimmed, pos));

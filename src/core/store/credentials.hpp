@@ -51,7 +51,7 @@ public:
     Detected detectLogin() const;
     LoginStatus loginStatus() const { return detectLogin().status; }
 
-    // Saves a key (one non-empty line), replacing any saved key.
+    // Saves a key (one non-empty line of UTF-8 text), replacing any saved key.
     void save(std::string_view key) const;
     // Saves the key only when no key file exists; true when this call created it.
     bool saveIfAbsent(std::string_view key) const;

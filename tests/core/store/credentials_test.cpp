@@ -107,6 +107,7 @@ TEST_F(CredentialsTest, SaveWritesOneTrimmedLine)
         {"a\u0085b", ""},
         {"a\fb", ""},
         {std::string("a\0b", 3), ""},
+        {"sk-\xff", ""},  // not UTF-8: it could be saved but never read back
     };
     credentials.save("previous");
     for (const auto& c : cases) {
@@ -130,6 +131,7 @@ TEST_F(CredentialsTest, SaveIfAbsentNeverReplacesAKey)
     EXPECT_FALSE(credentials.saveIfAbsent("second"));
     EXPECT_EQ(slurp(credentials.keyFile()), "first\n");
     EXPECT_EQ(messageOf([&] { credentials.saveIfAbsent("a\nb"); }), "the key must be one non-empty line");
+    EXPECT_EQ(messageOf([&] { credentials.saveIfAbsent("\xc3"); }), "the key must be one non-empty line");
     // Only the key file is left: no ".new-" link name and no temporary file.
     EXPECT_EQ(dataEntries(), std::vector<std::string>{"api-key"});
 
