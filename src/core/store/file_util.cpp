@@ -118,11 +118,12 @@ void writePrivateFile(const fs::path& file, std::string_view bytes)
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n >= 0) {
+        if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;
         }
-        if (errno == EINTR)
+        // A write that makes no progress would loop for ever; only an interrupted one is retried.
+        if (n < 0 && errno == EINTR)
             continue;
         failed = true;
         break;
