@@ -45,6 +45,15 @@ std::vector<std::string> checkedAliases(const std::vector<std::string>& names)
     return trimmed;
 }
 
+std::vector<BotGrant> grantsOf(const std::vector<Bot>& bots)
+{
+    std::vector<BotGrant> grants;
+    grants.reserve(bots.size());
+    for (const auto& bot : bots)
+        grants.push_back(BotGrant{bot.key, bot.sessionId});
+    return grants;
+}
+
 } // namespace
 
 BotLifecycle::BotLifecycle(std::shared_ptr<ConfigStore> config, std::shared_ptr<StateStore> state,
@@ -151,12 +160,10 @@ asio::awaitable<void> BotLifecycle::checked(std::vector<Bot> bots, Body<void> bo
 
 asio::awaitable<void> BotLifecycle::setBots(std::string id, std::vector<Bot> bots)
 {
+    // The set's own rules need no file: a bad set fails before config.json's lock is waited for.
+    TokenStore::checkSet(grantsOf(bots));
     co_await checked(std::move(bots), [&](std::vector<Bot> current) -> asio::awaitable<void> {
-        std::vector<BotGrant> grants;
-        grants.reserve(current.size());
-        for (const auto& bot : current)
-            grants.push_back(BotGrant{bot.key, bot.sessionId});
-        co_await tokens_->setBots(id, std::move(grants));
+        co_await tokens_->setBots(id, grantsOf(current));
     });
 }
 

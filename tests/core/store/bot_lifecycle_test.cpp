@@ -203,6 +203,26 @@ TEST_F(BotLifecycleTest, SetBotsUsesTheConfiguredSessions)
     EXPECT_EQ(messageOf([&] { run(life.setBots(tokenId(1), {bot("a", "5")})); }),
               "bot \"a\" was removed or changed meanwhile; nothing was issued");
     EXPECT_EQ(onDisk(tokenFile)[0].bots, (std::vector<BotGrant>{grant("b", "2"), grant("a")}));
+
+    // A bad set fails at once, without waiting for config.json's lock (held here by another
+    // holder), and before the bots are looked up.
+    std::vector<Bot> ten;
+    for (int i = 0; i < 10; ++i)
+        ten.push_back(bot("n" + std::to_string(i), std::to_string(100 + i)));
+    const struct {
+        std::vector<Bot> bots;
+        std::string error;
+    } cases[] = {
+        {{}, "a Shortcut needs at least one bot"},
+        {ten, "a Shortcut can answer for at most 9 bots"},
+        {{bot("a", "1"), bot("a", "1")}, "a bot appears twice in this Shortcut's set"},
+    };
+    const int held = ::open((configFile.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    for (const auto& c : cases)
+        EXPECT_EQ(messageOf([&] { run(life.setBots(tokenId(1), c.bots)); }), c.error) << c.bots.size();
+    ::close(held);
+    EXPECT_EQ(onDisk(tokenFile)[0].bots, (std::vector<BotGrant>{grant("b", "2"), grant("a")}));
 }
 
 TEST_F(BotLifecycleTest, AdmitAgainstTheConfiguredSessions)
