@@ -58,15 +58,7 @@ Bot bot(std::string key, std::string session, std::string name = "Bot")
     return b;
 }
 
-std::string messageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
+using test::messageOf;
 
 class ConfigStoreTest : public ::testing::Test {
 protected:

@@ -19,15 +19,7 @@ using test::spit;
 
 const std::string usableLogin = R"({"apiKey": "  login-key \n", "backendUrl": "https://api.varezid.com"})";
 
-std::string messageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
+using test::messageOf;
 
 class CredentialsTest : public ::testing::Test {
 protected:

@@ -22,15 +22,7 @@ using test::spit;
 constexpr double storedAt = 1000.5;
 constexpr double callAt = 2000.25;
 
-std::string messageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
+using test::messageOf;
 
 class StateStoreTest : public ::testing::Test {
 protected:

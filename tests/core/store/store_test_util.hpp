@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -14,6 +15,17 @@
 #include "core/async/core_loop.hpp"
 
 namespace velmora::test {
+
+// The sentence of what `f` throws, or "" when it returns.
+inline std::string messageOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
 
 inline std::string slurp(const std::filesystem::path& file)
 {

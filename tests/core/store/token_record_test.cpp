@@ -17,15 +17,7 @@ using test::spit;
 
 const std::string hashA(64, 'a');
 
-std::string messageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
+using test::messageOf;
 
 const std::string canonicalTokens = R"({
   "tokens": [

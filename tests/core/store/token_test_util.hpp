@@ -12,6 +12,7 @@
 #include "core/store/file_util.hpp"
 #include "core/store/token_record.hpp"
 #include "core/store/token_store.hpp"
+#include "store_test_util.hpp"
 #include "support/temp_dir.hpp"
 
 namespace velmora::test {
@@ -63,16 +64,6 @@ inline void seed(const std::filesystem::path& file, std::vector<TokenRecord> rec
 inline std::vector<TokenRecord> onDisk(const std::filesystem::path& file)
 {
     return FileUtil::readJSON<TokenFile>(file).value_or(TokenFile{}).tokens;
-}
-
-inline std::string messageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
 }
 
 // Sets an entry's modification time to an exact instant (not following a final link).
