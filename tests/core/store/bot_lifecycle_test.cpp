@@ -15,15 +15,6 @@ namespace {
 using namespace test;
 namespace fs = std::filesystem;
 
-Bot bot(std::string key, std::string session, std::string name = "Bot")
-{
-    Bot b;
-    b.key = std::move(key);
-    b.sessionId = std::move(session);
-    b.name = std::move(name);
-    return b;
-}
-
 class BotLifecycleTest : public ::testing::Test {
 protected:
     TempDir dir;

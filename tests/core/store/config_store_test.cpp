@@ -49,14 +49,7 @@ const char* const canonicalConfig = R"({
 }
 )";
 
-Bot bot(std::string key, std::string session, std::string name = "Bot")
-{
-    Bot b;
-    b.key = std::move(key);
-    b.sessionId = std::move(session);
-    b.name = std::move(name);
-    return b;
-}
+using test::bot;
 
 using test::messageOf;
 

@@ -13,8 +13,19 @@
 #include <asio/io_context.hpp>
 
 #include "core/async/core_loop.hpp"
+#include "core/store/bot.hpp"
 
 namespace velmora::test {
+
+// A bot with the fields every store test needs.
+inline Bot bot(std::string key, std::string session, std::string name = "Bot")
+{
+    Bot b;
+    b.key = std::move(key);
+    b.sessionId = std::move(session);
+    b.name = std::move(name);
+    return b;
+}
 
 // The sentence of what `f` throws, or "" when it returns.
 inline std::string messageOf(const std::function<void()>& f)
