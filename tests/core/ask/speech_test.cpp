@@ -220,7 +220,7 @@ TEST(SpeechSanitize, ScansAgreeWithThePatterns)
 {
     const std::vector<std::string> tokens = {"[", "]", "(", ")", "!", "\n", "\r", " ", "\t", "-", "#", ">", "*",
                                              "1", "23", ".", "a", "`", "```", "http://x", "\u2028", "\u0085",
-                                             "\u00A0", "\r\n", "+", "~", "😀"};
+                                             "\u00A0", "\r\n", "+", "~", "😀", "\x0B", "\f", "\u2029"};
     std::mt19937 rng(8);
     for (int round = 0; round < 20000; ++round) {
         std::string text;
