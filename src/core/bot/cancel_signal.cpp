@@ -70,11 +70,54 @@ std::size_t CancelSignal::handlerCount() const
     return handlers_.size();
 }
 
+namespace {
+
+// Takes a sleep's handler off its signal however the wait ends, also when the loop is destroyed with
+// the wait still pending: a handler left behind would later post to an executor that is gone.
+class Registration {
+public:
+    Registration(CancelSignal& signal, std::int64_t number) : signal_(&signal), number_(number) {}
+    Registration(Registration&& other) noexcept
+        : signal_(std::exchange(other.signal_, nullptr))
+        , number_(other.number_)
+    {
+    }
+    Registration& operator=(Registration&&) = delete;
+    ~Registration() { release(); }
+
+    void release()
+    {
+        if (signal_)
+            std::exchange(signal_, nullptr)->remove(number_);
+    }
+
+private:
+    CancelSignal* signal_;
+    std::int64_t number_;
+};
+
+// The timer's completion. Members die in reverse order: the registration before the caller's handler,
+// which may own the last reference to the signal. No cancellation slot: only the signal ends the wait.
+template <class Handler>
+struct Wake {
+    Handler handler;
+    std::shared_ptr<asio::steady_timer> timer;
+    CancelSignal* signal;
+    Registration registration;
+
+    void operator()(const asio::error_code&)
+    {
+        registration.release();
+        std::move(handler)(!signal->isCancelled());
+    }
+};
+
+} // namespace
+
 asio::awaitable<bool> CancelSignal::sleep(std::int64_t ms)
 {
-    // The completion handler's cancellation slot is deliberately left alone: only the signal ends
-    // this wait. The timer's own completion is the one place that resumes the caller, so a cancel
-    // racing the expiry cannot resume it twice.
+    // The timer's own completion is the one place that resumes the caller, so a cancel racing the
+    // expiry cannot resume it twice.
     auto initiation = [this, ms](auto handler) {
         auto executor = asio::get_associated_executor(handler);
         auto timer = std::make_shared<asio::steady_timer>(executor, WaitTime::clampMs(ms));
@@ -87,10 +130,8 @@ asio::awaitable<bool> CancelSignal::sleep(std::int64_t ms)
                     t->cancel();
             });
         });
-        timer->async_wait([this, timer, number, handler = std::move(handler)](const asio::error_code&) mutable {
-            remove(number);
-            std::move(handler)(!isCancelled());
-        });
+        auto* t = timer.get();
+        t->async_wait(Wake<decltype(handler)> { std::move(handler), std::move(timer), this, Registration(*this, number) });
     };
     co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(bool)>(initiation,
                                                                                          asio::use_awaitable);

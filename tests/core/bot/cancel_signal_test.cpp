@@ -192,3 +192,17 @@ TEST(CancelSignal, CallersOwnCancellationDoesNotShortenTheSleep)
     EXPECT_TRUE(*result);
     EXPECT_GE(elapsed, 295);
 }
+
+TEST(CancelSignal, SleepAbandonedWithItsLoopLeavesNoHandler)
+{
+    CancelSignal signal;
+    {
+        asio::io_context ctx;
+        asio::co_spawn(ctx, signal.sleep(60000), [](std::exception_ptr, bool) {});
+        ctx.run_for(20ms);
+        EXPECT_EQ(signal.handlerCount(), 1u);
+    }
+    // The loop is gone with the wait: a handler left behind would post to it.
+    EXPECT_EQ(signal.handlerCount(), 0u);
+    signal.cancel();
+}
