@@ -142,8 +142,12 @@ asio::awaitable<AskResult> body(const Input& in)
     // Baseline.
     Position pos = run.position();
     SyncResult synced = co_await syncToEnd(pos.cursor, pos.maxSeq, in.warmMaxPages, watchUser, fetchPageWithRetry);
+    // Reporting the key is no wait: a cancel that came with the last page is noticed at the next
+    // wait, after the key and the position have been taken in (asio would throw at any co_await).
+    co_await asio::this_coro::throw_if_cancelled(false);
     if (in.onCredential)
         co_await in.onCredential(session.generation, true);
+    co_await asio::this_coro::throw_if_cancelled(true);
     run.setPosition({ synced.cursor, synced.maxSeq });
     run.mark("baseline_ms");
     std::optional<Turn> turn = std::move(synced.turn);
@@ -222,8 +226,12 @@ asio::awaitable<AskResult> body(const Input& in)
                 run.setInterim(unproved->interim);
             }
         }
-        if (const auto* accepted = std::get_if<Decision::Accept>(&decision.value); accepted && polledOk)
+        if (const auto* accepted = std::get_if<Decision::Accept>(&decision.value); accepted && polledOk) {
+            // The answer is in hand: a cancel not yet noticed at a wait no longer takes it away. A
+            // grant check that really waits is still cut short by a cancel during it.
+            co_await asio::this_coro::throw_if_cancelled(false);
             co_return co_await answer(in, *accepted);
+        }
 
         co_await pause(run.elapsedMs() > slowAfterMs ? 2 * pollMs : pollMs);
 

@@ -229,6 +229,17 @@ TEST(AskWorker, WaitingForTheAnswer)
     });
 }
 
+// The caller hangs up just after the given history read (numbered from 1) has come back, before
+// the worker has gone on with its page.
+void hangUpAfterRead(AskFixture& f, AskRequest& r, int call)
+{
+    r.signal = std::make_shared<CancelSignal>();
+    f.sim->beforeGet = [signal = r.signal, call](int n) -> asio::awaitable<void> {
+        if (n == call)
+            asio::post(co_await asio::this_coro::executor, [signal] { signal->cancel(); });
+    };
+}
+
 // The budget and the caller's hang-up, by where the worker notices them.
 TEST(AskWorker, BudgetAndHangUp)
 {
@@ -315,7 +326,37 @@ TEST(AskWorker, BudgetAndHangUp)
               hangUpAfter(f, r, 120);
           },
           "no-reply:disconnect", en.noReplyInTime("Kim"), std::nullopt, {}, {}, 1 },
+        // Calls: 1 the baseline, 2 and 3 the poll that reads the answer and then the end.
+        { "caller hangs up as the answer's last page comes in",
+          [&](AskFixture& f, AskRequest& r) { hangUpAfterRead(f, r, 3); }, "answered", "Fine.", std::nullopt, {}, {}, 1 },
+        { "caller hangs up as the answer's last page comes in, grant checked after",
+          [&](AskFixture& f, AskRequest& r) {
+              hangUpAfterRead(f, r, 3);
+              r.stillGranted = []() -> asio::awaitable<bool> { co_return true; };
+          },
+          "answered", "Fine.", std::nullopt, {}, {}, 1 },
+        { "caller hangs up as the answer's first page comes in",
+          [&](AskFixture& f, AskRequest& r) { hangUpAfterRead(f, r, 2); }, "no-reply:disconnect",
+          en.noReplyInTime("Kim"), std::nullopt, {}, {}, 1 },
     });
+}
+
+// A hang-up that comes with the baseline's last page is noticed at the next wait: the key is still
+// reported as working and the position read is still stored.
+TEST(AskWorker, HangUpWithTheBaselineKeepsWhatWasRead)
+{
+    AskFixture f;
+    f.writeCursor();
+    f.sim->bot("Said before.");
+    AskRequest r = AskFixture::request();
+    hangUpAfterRead(f, r, 2); // the baseline: page 1 holds the old entry, page 2 is the end
+    const AskResult res = f.ask(r);
+    EXPECT_EQ(res.outcome, "not-sent:disconnect");
+    EXPECT_EQ(f.sim->sends, 0);
+    EXPECT_TRUE(res.timings.contains("baseline_ms"));
+    EXPECT_EQ(f.credentialReports, (std::vector<std::pair<std::int64_t, bool>> { { 3, true } }));
+    ASSERT_TRUE(f.storedCursor());
+    EXPECT_EQ(f.storedCursor()->cursor, f.sim->lastUpdated());
 }
 
 // A poll that fails half-way has appended the pages it read; the next poll reads them again. An
