@@ -1,4 +1,5 @@
 #include "support/loopback_server.hpp"
+#include "core/text/text.hpp"
 
 #include <condition_variable>
 #include <list>
@@ -24,25 +25,10 @@ namespace {
 
 using asio::ip::tcp;
 
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (asciiLower(a[i]) != asciiLower(b[i]))
-            return false;
-    return true;
-}
-
 bool hasHeader(const Headers& headers, std::string_view name)
 {
     for (const auto& [key, value] : headers)
-        if (sameName(key, name))
+        if (Text::equalsAsciiIgnoringCase(key, name))
             return true;
     return false;
 }
@@ -170,7 +156,7 @@ std::string ReceivedRequest::path() const
 std::optional<std::string> ReceivedRequest::header(std::string_view name) const
 {
     for (const auto& [key, value] : headers)
-        if (sameName(key, name))
+        if (Text::equalsAsciiIgnoringCase(key, name))
             return value;
     return std::nullopt;
 }

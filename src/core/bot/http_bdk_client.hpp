@@ -9,6 +9,7 @@
 
 #include "core/bot/bdk_client.hpp"
 #include "core/bot/http_transport.hpp"
+#include "core/store/service_address.hpp"
 
 namespace velmora {
 
@@ -18,7 +19,7 @@ namespace velmora {
 class HTTPBdkClient : public BdkClient {
 public:
     // The service's public sessions address.
-    static constexpr std::string_view defaultBaseURL = "https://api.varezid.com/v0/grokbot/sessions";
+    static constexpr std::string_view defaultBaseURL = ServiceAddress::sessions;
 
     HTTPBdkClient(std::string key, std::string baseURL, std::shared_ptr<HTTPTransport> transport,
                   std::int64_t callTimeoutMs);

@@ -1,23 +1,10 @@
 #include "core/bot/http_transport.hpp"
 
+#include "core/text/text.hpp"
+
 namespace velmora {
 
 namespace {
-
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (asciiLower(a[i]) != asciiLower(b[i]))
-            return false;
-    return true;
-}
 
 // The token characters of HTTP: what a method or a header name may be made of.
 bool isToken(std::string_view s)
@@ -37,7 +24,7 @@ bool isToken(std::string_view s)
 std::optional<std::string> findHeader(const HTTPHeaders& headers, std::string_view name)
 {
     for (const auto& [key, value] : headers)
-        if (equalsIgnoringCase(key, name))
+        if (Text::equalsAsciiIgnoringCase(key, name))
             return value;
     return std::nullopt;
 }
@@ -46,8 +33,8 @@ void checkHTTPRequest(const HTTPRequest& request)
 {
     using Kind = TransportError::Kind;
     const std::string_view url = request.url;
-    const bool http = url.size() > 7 && equalsIgnoringCase(url.substr(0, 7), "http://");
-    const bool https = url.size() > 8 && equalsIgnoringCase(url.substr(0, 8), "https://");
+    const bool http = url.size() > 7 && Text::equalsAsciiIgnoringCase(url.substr(0, 7), "http://");
+    const bool https = url.size() > 8 && Text::equalsAsciiIgnoringCase(url.substr(0, 8), "https://");
     if (!http && !https)
         throw TransportError(Kind::refused, "HTTP request refused: only http and https URLs are allowed");
     if (!isToken(request.method))

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include "core/store/service_address.hpp"
 
 namespace velmora {
 
@@ -33,7 +34,7 @@ public:
     };
 
     // The bot service's public origin.
-    static constexpr std::string_view cursorBackend = "https://api.varezid.com";
+    static constexpr std::string_view cursorBackend = ServiceAddress::origin;
     static constexpr std::size_t maxLoginFileBytes = 1000000;
 
     Credentials(std::filesystem::path keyFile, std::filesystem::path userHome);

@@ -56,6 +56,17 @@ bool isValidUtf8(std::string_view s)
     return true;
 }
 
+bool equalsAsciiIgnoringCase(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
 bool isWhitespaceOrNewline(char32_t c)
 {
     if ((c >= 0x09 && c <= 0x0D) || c == 0x85)

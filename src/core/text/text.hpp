@@ -40,5 +40,7 @@ std::string lower(std::string_view utf8);
 char32_t nextScalar(std::string_view utf8, std::size_t& pos);
 void appendUtf8(std::string& out, char32_t c);
 bool isValidUtf8(std::string_view bytes);
+// ASCII-only case-insensitive equality, as HTTP header names compare.
+bool equalsAsciiIgnoringCase(std::string_view a, std::string_view b);
 
 } // namespace velmora::Text

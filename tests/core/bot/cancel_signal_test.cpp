@@ -17,17 +17,14 @@
 
 #include "core/async/core_loop.hpp"
 #include "core/async/wait_time.hpp"
+#include "support/elapsed.hpp"
 
 using namespace velmora;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using test::Clock;
+using test::msSince;
 
 namespace {
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 } // namespace
 

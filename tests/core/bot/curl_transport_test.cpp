@@ -22,19 +22,16 @@
 #include "core/bot/deadline.hpp"
 #include "core/store/log.hpp"
 #include "support/loopback_server.hpp"
+#include "support/elapsed.hpp"
 
 using namespace velmora;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using test::Clock;
+using test::msSince;
 using test::LoopbackServer;
 using test::ScriptedResponse;
 
 namespace {
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 class CurlTransportTest : public ::testing::Test {
 protected:

@@ -20,12 +20,14 @@
 #include "core/store/file_lock.hpp"
 #include "core/store/file_util.hpp"
 #include "support/temp_dir.hpp"
+#include "support/elapsed.hpp"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using test::Clock;
+using test::msSince;
 
 int openDescriptors()
 {
@@ -36,11 +38,6 @@ int openDescriptors()
         ::closedir(d);
     }
     return n;
-}
-
-double msSince(Clock::time_point t)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
 asio::awaitable<void> timedAcquire(fs::path file, double& waited)

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+// The bot service's public addresses, in one place: the login file's origin check and the
+// wire client's default both derive from them.
+namespace velmora::ServiceAddress {
+
+inline constexpr std::string_view origin = "https://api.varezid.com";
+inline constexpr std::string_view sessions = "https://api.varezid.com/v0/grokbot/sessions";
+static_assert(sessions.substr(0, origin.size()) == origin && sessions[origin.size()] == '/');
+
+} // namespace velmora::ServiceAddress
