@@ -139,7 +139,10 @@ asio::awaitable<AskResult> body(const Input& in)
                 }
         };
 
-    // Baseline.
+    // Baseline. A cancel that came before the worker started (a hang-up while the key was resolved,
+    // a budget of 0) reached no operation of ours yet: the first call notices it without reading.
+    if (cancelled(co_await asio::this_coro::cancellation_state) || run.abort())
+        throwAborted();
     Position pos = run.position();
     SyncResult synced = co_await syncToEnd(pos.cursor, pos.maxSeq, in.warmMaxPages, watchUser, fetchPageWithRetry);
     // Reporting the key is no wait: a cancel that came with the last page is noticed at the next

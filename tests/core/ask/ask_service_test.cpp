@@ -142,6 +142,30 @@ TEST(AskService, HangUpBeforeAdmissionHasARequestIdAndNoCursorWrite)
     EXPECT_EQ(r.signal->handlerCount(), 0u);
 }
 
+// The caller hangs up after admission, while the key is being resolved: the worker never reads or
+// sends, the question still gets its cursor write, and no handler is left on the signal.
+TEST(AskService, HangUpWhileTheKeyIsResolved)
+{
+    AskFixture f;
+    f.writeCursor();
+    f.make();
+    auto provide = f.options.bdk;
+    AskRequest r = AskFixture::request();
+    r.signal = std::make_shared<CancelSignal>();
+    f.options.bdk = [provide, signal = r.signal]() -> asio::awaitable<std::optional<BdkSession>> {
+        signal->cancel();
+        co_return co_await provide();
+    };
+    f.service = AskService::create(f.ctx.get_executor(), f.options);
+    const AskResult res = f.ask(r);
+    EXPECT_EQ(res.outcome, "not-sent:disconnect");
+    EXPECT_TRUE(res.requestId);
+    EXPECT_EQ(f.sim->gets + f.sim->sends, 0);
+    ASSERT_TRUE(f.storedCursor());
+    EXPECT_NE(f.storedCursor()->syncedAt, 1.0);
+    EXPECT_EQ(r.signal->handlerCount(), 0u);
+}
+
 // A second question to the same session, under its own key or another, is refused while one is under way.
 TEST(AskService, OneQuestionPerSession)
 {
