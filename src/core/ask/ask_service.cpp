@@ -174,12 +174,12 @@ asio::awaitable<AskResult> AskService::ask(AskRequest request)
         if (!ec)
             racers->stopWorker(Abort::deadline);
     });
-    std::int64_t hook = -1;
+    SignalHook hook;
     if (signal)
-        hook = signal->onCancel([racers, executor = executor_] {
-            racers->run->setAbort(Abort::disconnect);
-            asio::post(executor, [racers] { racers->stopWorker(Abort::disconnect); });
-        });
+        hook = SignalHook(signal, signal->onCancel([racers, executor = executor_] {
+                              racers->run->setAbort(Abort::disconnect);
+                              asio::post(executor, [racers] { racers->stopWorker(Abort::disconnect); });
+                          }));
 
     AskResult result;
     try {
@@ -191,8 +191,7 @@ asio::awaitable<AskResult> AskService::ask(AskRequest request)
     }
     racers->done = true;
     racers->watchdog.cancel();
-    if (signal)
-        signal->remove(hook);
+    hook.remove();
     inFlight_.erase(sessionId);
 
     persistCursor(*bot, in->run->position());
@@ -288,7 +287,7 @@ void AskService::traceTail(const Bot& bot, std::string requestId, Position from,
         FetchPage fetch = [client, sessionId](std::string after) {
             return AskWorker::readPage(client, sessionId, std::move(after));
         };
-        const TurnTail::Tail tail = co_await TurnTail::watch(*signal, limits.maxMs, limits.everyMs, std::move(from),
+        const TurnTail::Tail tail = co_await TurnTail::watch(signal, limits.maxMs, limits.everyMs, std::move(from),
                                                               std::move(fetch));
         self->endTail(sessionId, signal);
         LogEvent event { { "event", "turn-tail" },

@@ -68,15 +68,15 @@ asio::awaitable<Tail> poll(Position pos, std::int64_t everyMs, FetchPage fetch, 
 
 } // namespace
 
-asio::awaitable<Tail> watch(CancelSignal& stop, std::int64_t maxMs, std::int64_t everyMs, Position from,
+asio::awaitable<Tail> watch(std::shared_ptr<CancelSignal> stop, std::int64_t maxMs, std::int64_t everyMs, Position from,
                             FetchPage fetch)
 {
     const auto executor = co_await asio::this_coro::executor;
     auto race = std::make_shared<Race>(executor);
-    const std::int64_t hook = stop.onCancel([race, executor] {
+    SignalHook hook(stop, stop->onCancel([race, executor] {
         race->superseded.set();
         asio::post(executor, [race] { race->stopPoller(); });
-    });
+    }));
     race->timer.expires_after(WaitTime::clampMs(maxMs));
     race->timer.async_wait([race](const asio::error_code& ec) {
         if (!ec)
@@ -91,7 +91,7 @@ asio::awaitable<Tail> watch(CancelSignal& stop, std::int64_t maxMs, std::int64_t
     }
     race->done = true;
     race->timer.cancel();
-    stop.remove(hook);
+    hook.remove();
     co_return tail;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <asio/awaitable.hpp>
@@ -25,7 +26,7 @@ struct Tail {
 
 // Reads every `everyMs` from `from` until a read finds the bot idle. Ends "superseded" when `stop`
 // fires, "timeout" after `maxMs`, "error:<name>" when a read fails. Never fails.
-asio::awaitable<Tail> watch(CancelSignal& stop, std::int64_t maxMs, std::int64_t everyMs, Position from,
+asio::awaitable<Tail> watch(std::shared_ptr<CancelSignal> stop, std::int64_t maxMs, std::int64_t everyMs, Position from,
                             FetchPage fetch);
 
 } // namespace velmora::TurnTail

@@ -166,6 +166,28 @@ TEST(AskService, HangUpWhileTheKeyIsResolved)
     EXPECT_EQ(r.signal->handlerCount(), 0u);
 }
 
+// A loop torn down mid-question takes the question's hook off the caller's signal with it: a
+// hang-up noticed later must not post to the loop that is gone.
+TEST(AskService, QuestionAbandonedWithItsLoopLeavesNoHandler)
+{
+    AskFixture f;
+    f.writeCursor();
+    f.sim->beforeGet = [](int) { return test::sleepMs(60000); };
+    f.make();
+    auto signal = std::make_shared<CancelSignal>();
+    {
+        asio::io_context ctx;
+        auto service = AskService::create(ctx.get_executor(), f.options);
+        AskRequest r = AskFixture::request();
+        r.signal = signal;
+        asio::co_spawn(ctx, service->ask(r), [](std::exception_ptr, AskResult) {});
+        ctx.run_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(signal->handlerCount(), 1u);
+    }
+    EXPECT_EQ(signal->handlerCount(), 0u);
+    signal->cancel();
+}
+
 // A second question to the same session, under its own key or another, is refused while one is under way.
 TEST(AskService, OneQuestionPerSession)
 {

@@ -265,5 +265,23 @@ TEST(TurnTail, SupersededByTheNextQuestionAndByStop)
     EXPECT_NE(str(t[0], "requestId"), str(t[1], "requestId"));
 }
 
+// A trace abandoned with its loop leaves no handler on its stop signal: stop() afterwards does not
+// reach the loop that is gone (the sanitizer build sees it if it does).
+TEST(TurnTail, AbandonedWithItsLoop)
+{
+    AskFixture f;
+    f.writeCursor();
+    f.make({ 60000, 30000 });
+    std::shared_ptr<AskService> service;
+    {
+        asio::io_context ctx;
+        service = AskService::create(ctx.get_executor(), f.options);
+        service->traceTail(kim(), "0123456789ab", { "10", "10" }, f.sim);
+        ctx.run_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(service->tailCount(), 1u);
+    }
+    service->stop();
+}
+
 } // namespace
 } // namespace velmora
