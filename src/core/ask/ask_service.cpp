@@ -242,7 +242,9 @@ void AskService::persistCursor(const Bot& bot, Position position)
 asio::awaitable<void> AskService::flush()
 {
     auto self = shared_from_this();
-    co_await persisting_->sleep(WaitTime::maxMs);
+    // Held here: a write queued meanwhile replaces persisting_, and the sleep needs its signal alive.
+    const auto last = persisting_;
+    co_await last->sleep(WaitTime::maxMs);
     if (stopped_) {
         std::vector<std::shared_ptr<CancelSignal>> running;
         for (const auto& [id, ended] : traces_)
