@@ -359,6 +359,38 @@ TEST(AskWorker, HangUpWithTheBaselineKeepsWhatWasRead)
     EXPECT_EQ(f.storedCursor()->cursor, f.sim->lastUpdated());
 }
 
+// Polls come every pollMs, and at twice that once the question has run for 10 s.
+TEST(AskWorker, PollsSlowDownAfterTenSeconds)
+{
+    AskFixture f;
+    f.writeCursor();
+    SettingsPatch s;
+    s.pollMs = 300;
+    s.answerBudgetMs = 12500;
+    f.writeConfig(s);
+    f.sim->onSend = nullptr; // the bot never answers
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::int64_t> readsAt;
+    f.sim->beforeGet = [&](int) -> asio::awaitable<void> {
+        readsAt.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        co_return;
+    };
+    EXPECT_EQ(f.ask(AskFixture::request()).outcome, "no-reply:deadline");
+    int fastEarly = 0;
+    int slowLate = 0;
+    for (std::size_t i = 1; i < readsAt.size(); ++i) {
+        const std::int64_t gap = readsAt[i] - readsAt[i - 1];
+        if (readsAt[i - 1] < 9500 && gap >= 250 && gap < 590)
+            ++fastEarly;
+        if (readsAt[i - 1] > 10200) {
+            EXPECT_GE(gap, 595) << "read at " << readsAt[i - 1];
+            ++slowLate;
+        }
+    }
+    EXPECT_GE(fastEarly, 10);
+    EXPECT_GE(slowLate, 2);
+}
+
 // A poll that fails half-way has appended the pages it read; the next poll reads them again. An
 // answer made of an interim line and the tagged line in one group must still be accepted.
 TEST(AskWorker, PagesOfAFailedPollAreNotHeldTwice)
