@@ -115,8 +115,6 @@ public:
     bool isInFlight(const std::string& sessionId) const { return inFlight_.contains(sessionId); }
     std::size_t tailCount() const { return tails_.size(); }
 
-    struct Impl;
-
 private:
     AskService(asio::any_io_executor executor, Options options);
     void endTail(const std::string& sessionId, const std::shared_ptr<CancelSignal>& signal);
