@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include <unicode/uchar.h>
 #include <unicode/uniset.h>
 
 #include "core/text/regex.hpp"
@@ -20,9 +19,6 @@ namespace velmora::Speech {
 namespace {
 
 using Text::Regex;
-
-// The white-space class that several rules share, spelled out as in every pattern that uses it.
-#define VELMORA_SPEECH_WS R"(\t\n\x{0B}\f\r \x{A0}\x{1680}\x{2000}-\x{200A}\x{2028}\x{2029}\x{202F}\x{205F}\x{3000}\x{FEFF})"
 
 bool isSpeechSpace(char16_t c)
 {
@@ -182,9 +178,11 @@ Rule scanned(icu::UnicodeString (*scan)(const icu::UnicodeString&))
 const std::vector<Rule>& rules()
 {
     static const std::vector<Rule> table = [] {
+        // The white-space class that several rules share.
+        const std::string ws(Text::jsRegexSpaceClass);
         std::vector<Rule> r;
         // Fenced code blocks, lazily from fence to fence, across lines.
-        r.push_back(rule("```[" VELMORA_SPEECH_WS R"(\S]*?```)", " "));
+        r.push_back(rule("```[" + ws + R"(\S]*?```)", " "));
         // Inline code: the marks go, the code stays.
         r.push_back(rule(R"(`([^`]*)`)", "$1"));
         // Images with their alt text.
@@ -192,7 +190,7 @@ const std::vector<Rule>& rules()
         // Links: the link text stays.
         r.push_back(scanned([](const icu::UnicodeString& s) { return bracketed(s, false); }));
         // Bare web addresses.
-        r.push_back(rule("https?://[^" VELMORA_SPEECH_WS "]+", ""));
+        r.push_back(rule("https?://[^" + ws + "]+", ""));
         // List and heading marks at line starts; a mark must be followed by white space ("-5" stays).
         r.push_back(scanned(lineMarks));
         // Emphasis and table characters.
@@ -200,13 +198,11 @@ const std::vector<Rule>& rules()
         // Emoji, skin tones, variation selector 16, zero-width joiners.
         r.push_back(rule(R"([\p{Extended_Pictographic}\p{Emoji_Modifier}\x{FE0F}\x{200D}])", ""));
         // White space runs, line breaks included.
-        r.push_back(rule("[" VELMORA_SPEECH_WS "]+", " "));
+        r.push_back(rule("[" + ws + "]+", " "));
         return r;
     }();
     return table;
 }
-
-#undef VELMORA_SPEECH_WS
 
 const Regex& boundary()
 {
@@ -319,17 +315,11 @@ icu::UnicodeString trimmed(const icu::UnicodeString& s, Pred pred)
     return icu::UnicodeString(s, start, end - start);
 }
 
-bool isSpaceOrTab(UChar32 c)
-{
-    return c == 0x09 || u_charType(c) == U_SPACE_SEPARATOR;
-}
-
 } // namespace
 
 bool isTrimmed(char32_t c)
 {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+    return Text::isJsRegexSpace(c);
 }
 
 std::string trimEnd(std::string_view text)
@@ -392,7 +382,7 @@ std::string tidy(std::string_view text)
     s = t.punctBeforeEnd.replaceAll(s, u"$1");
     s = t.leading.replaceAll(s, none);
     s = t.spaces.replaceAll(s, u" ");
-    return Text::toUtf8(trimmed(s, isSpaceOrTab));
+    return Text::toUtf8(trimmed(s, [](UChar32 c) { return Text::isSpaceOrTab(static_cast<char32_t>(c)); }));
 }
 
 bool readable(std::string_view text, ReplyLang lang)

@@ -229,16 +229,11 @@ std::string ChooserText::chosen(std::string_view name, std::string_view prompt) 
 
 namespace {
 
-bool isSpaceOrTab(char32_t c)
-{
-    return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
-}
-
 bool isBlank(std::string_view text)
 {
     std::size_t pos = 0;
     while (pos < text.size())
-        if (!isSpaceOrTab(Text::nextScalar(text, pos)))
+        if (!Text::isSpaceOrTab(Text::nextScalar(text, pos)))
             return false;
     return true;
 }

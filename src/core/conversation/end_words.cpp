@@ -51,8 +51,7 @@ const std::unordered_set<std::string>& allEndWords()
 std::string norm(std::string_view text)
 {
     static const Text::Regex marks("[\\p{P}\\p{S}]");
-    static const Text::Regex spaces(
-        "[\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}]+");
+    static const Text::Regex spaces("[" + std::string(Text::jsRegexSpaceClass) + "]+");
     const icu::UnicodeString lowered = Text::toUnicode(Text::lower(Text::nfkc(text)));
     const icu::UnicodeString bare = marks.replaceAll(lowered, icu::UnicodeString());
     const icu::UnicodeString spaced = spaces.replaceAll(bare, icu::UnicodeString(u' '));

@@ -47,13 +47,6 @@ bool isLowerHex(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
-// The white space of labels: the ASCII controls, the Unicode spaces and U+FEFF, but not U+200B.
-bool isLabelSpace(char32_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
-}
-
 std::optional<double> numberMember(const nlohmann::json& object, const char* key)
 {
     const auto it = object.find(key);
@@ -215,7 +208,8 @@ std::string labelKey(std::string_view label)
     bool inSpace = false;
     for (std::size_t pos = 0; pos < composed.size();) {
         const char32_t c = Text::nextScalar(composed, pos);
-        if (isLabelSpace(c)) {
+        // The white space of labels: the ASCII controls, the Unicode spaces and U+FEFF, but not U+200B.
+        if (Text::isJsRegexSpace(c)) {
             inSpace = true;
             continue;
         }

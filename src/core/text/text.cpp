@@ -80,6 +80,17 @@ bool isJsWhitespace(char32_t c)
     return c == 0xFEFF || isWhitespaceOrNewline(c);
 }
 
+bool isJsRegexSpace(char32_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
+bool isSpaceOrTab(char32_t c)
+{
+    return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+}
+
 namespace {
 
 template <class Pred>

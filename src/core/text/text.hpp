@@ -22,6 +22,14 @@ std::string trim(std::string_view text);
 // The same set plus U+FEFF: the trim used on questions, prompts and bot texts.
 std::string trimJs(std::string_view text);
 bool isJsWhitespace(char32_t c);
+// What a JavaScript pattern's \s matches: ASCII white space, no-break spaces, the Unicode spaces,
+// U+2028, U+2029 and U+FEFF. Unlike isJsWhitespace, U+0085 is not in it.
+bool isJsRegexSpace(char32_t c);
+// The same set as the body of an ICU character class, for patterns: "[" + jsRegexSpaceClass + "]+".
+inline constexpr std::string_view jsRegexSpaceClass =
+    R"(\t\n\x{0B}\f\r \x{A0}\x{1680}\x{2000}-\x{200A}\x{2028}\x{2029}\x{202F}\x{205F}\x{3000}\x{FEFF})";
+// A tab or a space separator (general category Zs).
+bool isSpaceOrTab(char32_t c);
 
 // Length in UTF-16 code units, the unit in which several limits and offsets are counted.
 std::size_t utf16Length(std::string_view utf8);
