@@ -11,13 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t idLength = 12;
-
-bool isLowerHex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
-
 void checkId(std::string_view id)
 {
     if (!isTokenId(id))
@@ -31,19 +24,14 @@ bool shouldGo(const TokenRecord* record, double ageMs, double ttlMs)
 
 } // namespace
 
-bool isTokenId(std::string_view id)
-{
-    return id.size() == idLength && std::all_of(id.begin(), id.end(), isLowerHex);
-}
-
 std::optional<std::string> artifactId(std::string_view name)
 {
-    if (name.size() < idLength)
+    if (name.size() < tokenIdLength)
         return std::nullopt;
-    const std::string_view head = name.substr(0, idLength);
+    const std::string_view head = name.substr(0, tokenIdLength);
     if (!isTokenId(head))
         return std::nullopt;
-    if (name.size() > idLength && name[idLength] != '.')
+    if (name.size() > tokenIdLength && name[tokenIdLength] != '.')
         return std::nullopt;
     return std::string(head);
 }

@@ -13,8 +13,6 @@
 // than a day; the sweep deletes the rest. Entries whose names carry no id are never touched.
 namespace velmora::ShortcutArtifacts {
 
-// 12 lowercase hex digits.
-bool isTokenId(std::string_view id);
 // The id an entry name belongs to: its first 12 characters when they are lowercase hex and the
 // name ends there or goes on with ".".
 std::optional<std::string> artifactId(std::string_view name);

@@ -1,5 +1,6 @@
 #include "core/store/token_record.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -79,6 +80,11 @@ std::string_view text(TokenKind kind)
 std::string_view text(ShortcutMode mode)
 {
     return modeTexts[static_cast<std::size_t>(mode)];
+}
+
+bool isTokenId(std::string_view id)
+{
+    return id.size() == tokenIdLength && std::all_of(id.begin(), id.end(), isLowerHex);
 }
 
 std::optional<TokenState> tokenStateFrom(std::string_view t)
@@ -228,11 +234,8 @@ std::optional<TokenRecord> migrateTypeScriptToken(const nlohmann::json& object, 
     if (!object.is_object())
         return std::nullopt;
     const auto id = textMember(object, "id");
-    if (!id || id->size() != 12)
+    if (!id || !isTokenId(*id))
         return std::nullopt;
-    for (char c : *id)
-        if (!isLowerHex(c))
-            return std::nullopt;
     const auto hash = textMember(object, "hash");
     if (!hash || Text::graphemeCount(*hash) != 64)
         return std::nullopt;

@@ -26,6 +26,10 @@ std::optional<TokenState> tokenStateFrom(std::string_view text);
 std::optional<TokenKind> tokenKindFrom(std::string_view text);
 std::optional<ShortcutMode> shortcutModeFrom(std::string_view text);
 
+// A token id: 12 lowercase hex digits.
+inline constexpr std::size_t tokenIdLength = 12;
+bool isTokenId(std::string_view id);
+
 // One bot a token may ask, for the session the grant was made for.
 struct BotGrant {
     std::string key;

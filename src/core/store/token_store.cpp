@@ -16,7 +16,7 @@ namespace velmora {
 namespace {
 
 constexpr std::size_t tokenBytes = 32;
-constexpr std::size_t idBytes = 6;
+constexpr std::size_t idBytes = tokenIdLength / 2; // two hex digits a byte
 
 std::string sha256(std::string_view text)
 {
