@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/store/json_field.hpp"
+
 namespace velmora {
 
 void from_json(const nlohmann::json& j, NamedSession& out)
@@ -17,12 +19,8 @@ void from_json(const nlohmann::json& j, NamedSession& out)
             // An unreadable id is an empty id; the caller checks it.
         }
     }
-    it = j.find("name");
-    if (it != j.end() && it->is_string())
-        out.name = it->get<std::string>();
-    it = j.find("createdAtMs");
-    if (it != j.end() && it->is_number())
-        out.createdAtMs = it->get<double>();
+    out.name = JsonField::lenientString(j, "name");
+    out.createdAtMs = JsonField::lenientNumber(j, "createdAtMs");
     it = j.find("latestUpdatedSeq");
     if (it != j.end()) {
         try {

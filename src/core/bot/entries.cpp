@@ -6,26 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/store/json_field.hpp"
+
 namespace velmora {
 
 namespace {
 
-// A member that is missing or null, the two forms of "absent".
-const nlohmann::json* member(const nlohmann::json& object, const char* key)
-{
-    auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
-std::optional<std::string> optionalString(const nlohmann::json& object, const char* key)
-{
-    const auto* v = member(object, key);
-    if (!v || !v->is_string())
-        return std::nullopt;
-    return v->get<std::string>();
-}
+using JsonField::member;
 
 void requireObject(const nlohmann::json& j, const char* what)
 {
@@ -130,10 +117,9 @@ void from_json(const nlohmann::json& j, Entry& out)
     if (!kind || !kind->is_string())
         throw DecodeError("entry without kind");
     out.kind = kind->get<std::string>();
-    out.role = optionalString(j, "role");
-    out.text = optionalString(j, "text");
-    const auto* created = member(j, "createdAtMs");
-    out.createdAtMs = created && created->is_number() ? std::optional(created->get<double>()) : std::nullopt;
+    out.role = JsonField::lenientString(j, "role");
+    out.text = JsonField::lenientString(j, "text");
+    out.createdAtMs = JsonField::lenientNumber(j, "createdAtMs");
 }
 
 void from_json(const nlohmann::json& j, Page& out)

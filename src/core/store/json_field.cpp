@@ -115,4 +115,21 @@ std::optional<bool> optionalBoolean(const nlohmann::json& object, std::string_vi
     return value ? std::optional(boolean(*value)) : std::nullopt;
 }
 
+std::optional<std::string> lenientString(const nlohmann::json& object, std::string_view key)
+{
+    const auto* value = member(object, key);
+    if (value == nullptr || !value->is_string())
+        return std::nullopt;
+    return value->get<std::string>();
+}
+
+std::optional<double> lenientNumber(const nlohmann::json& object, std::string_view key)
+{
+    const auto* value = member(object, key);
+    if (value == nullptr || !value->is_number())
+        return std::nullopt;
+    const double d = value->get<double>();
+    return std::isfinite(d) ? std::optional(d) : std::nullopt;
+}
+
 } // namespace velmora::JsonField

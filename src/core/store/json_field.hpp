@@ -7,7 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-// Strict readers for the stores' JSON files. A missing member and null both read as absent;
+// Readers of JSON members; the strict ones serve the stores' own files, the lenient ones at the
+// end JSON written elsewhere. A missing member and null both read as absent; for a strict reader
 // a value of the wrong type throws std::invalid_argument, which FileUtil::readJSON turns into
 // "<path> is not valid JSON". Integers never come from a fraction; numbers are finite.
 namespace velmora::JsonField {
@@ -31,6 +32,12 @@ std::optional<std::string> optionalString(const nlohmann::json& object, std::str
 std::optional<std::int64_t> optionalInteger(const nlohmann::json& object, std::string_view key);
 std::optional<double> optionalNumber(const nlohmann::json& object, std::string_view key);
 std::optional<bool> optionalBoolean(const nlohmann::json& object, std::string_view key);
+
+// Lenient readers for JSON written elsewhere (the bot service's records, an earlier version's
+// files): a member that is missing, null or of another type reads as absent; nothing throws.
+std::optional<std::string> lenientString(const nlohmann::json& object, std::string_view key);
+// A finite number, as above.
+std::optional<double> lenientNumber(const nlohmann::json& object, std::string_view key);
 
 // Writes the member only when the value is present.
 template <class T>

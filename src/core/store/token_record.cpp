@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -46,23 +45,6 @@ std::optional<E> decodeOptional(const std::array<std::string_view, N>& texts, co
 bool isLowerHex(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
-
-std::optional<double> numberMember(const nlohmann::json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number())
-        return std::nullopt;
-    const double d = it->get<double>();
-    return std::isfinite(d) ? std::optional(d) : std::nullopt;
-}
-
-std::optional<std::string> textMember(const nlohmann::json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return std::nullopt;
-    return it->get<std::string>();
 }
 
 } // namespace
@@ -233,23 +215,23 @@ std::optional<TokenRecord> migrateTypeScriptToken(const nlohmann::json& object, 
 {
     if (!object.is_object())
         return std::nullopt;
-    const auto id = textMember(object, "id");
+    const auto id = JsonField::lenientString(object, "id");
     if (!id || !isTokenId(*id))
         return std::nullopt;
-    const auto hash = textMember(object, "hash");
+    const auto hash = JsonField::lenientString(object, "hash");
     if (!hash || Text::graphemeCount(*hash) != 64)
         return std::nullopt;
-    const auto bot = textMember(object, "bot");
+    const auto bot = JsonField::lenientString(object, "bot");
     if (!bot)
         return std::nullopt;
-    const auto label = textMember(object, "label");
+    const auto label = JsonField::lenientString(object, "label");
     if (!label)
         return std::nullopt;
-    const auto stateText = textMember(object, "state");
+    const auto stateText = JsonField::lenientString(object, "state");
     const auto state = stateText ? tokenStateFrom(*stateText) : std::nullopt;
     if (!state)
         return std::nullopt;
-    const auto createdAt = numberMember(object, "createdAt");
+    const auto createdAt = JsonField::lenientNumber(object, "createdAt");
     if (!createdAt)
         return std::nullopt;
 
@@ -259,12 +241,12 @@ std::optional<TokenRecord> migrateTypeScriptToken(const nlohmann::json& object, 
     r.label = *label;
     r.state = *state;
     r.createdAt = *createdAt;
-    r.retiredAt = numberMember(object, "retiredAt");
+    r.retiredAt = JsonField::lenientNumber(object, "retiredAt");
 
     const auto current = sessionOf ? sessionOf(*bot) : std::nullopt;
     std::string session;
     bool retire = false;
-    if (const auto stored = textMember(object, "sessionId")) {
+    if (const auto stored = JsonField::lenientString(object, "sessionId")) {
         session = *stored;
         retire = !current;
     } else if (bindSessionless && current) {
@@ -277,18 +259,17 @@ std::optional<TokenRecord> migrateTypeScriptToken(const nlohmann::json& object, 
         r.retiredAt = now;
     }
 
-    if (const auto kind = object.find("kind"); kind != object.end() && kind->is_string()) {
-        const auto k = kind->get<std::string>();
-        if (k == "probe")
+    if (const auto k = JsonField::lenientString(object, "kind")) {
+        if (*k == "probe")
             r.kind = TokenKind::probe;
-        else if (k == "lab")
+        else if (*k == "lab")
             r.kind = TokenKind::lab;
         else
             return std::nullopt;
     }
-    r.activatedAt = numberMember(object, "activatedAt");
-    r.replaces = textMember(object, "replaces");
-    r.siriLang = textMember(object, "siriLang");
+    r.activatedAt = JsonField::lenientNumber(object, "activatedAt");
+    r.replaces = JsonField::lenientString(object, "replaces");
+    r.siriLang = JsonField::lenientString(object, "siriLang");
     r.bots = {BotGrant{*bot, std::move(session)}};
     r.mode = ShortcutMode::legacy;
     return r;
