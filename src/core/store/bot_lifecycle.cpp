@@ -82,50 +82,37 @@ asio::awaitable<void> BotLifecycle::add(Bot bot, std::string cursor, std::string
     });
 }
 
-asio::awaitable<bool> BotLifecycle::rename(std::string key, std::string name)
+asio::awaitable<bool> BotLifecycle::edit(std::string key, std::function<void(Bot&)> change)
 {
-    const std::string trimmed = Text::trim(name);
-    if (!nameFits(trimmed))
-        throw badName();
     bool found = false;
     co_await locked([&]() -> asio::awaitable<void> {
         auto bot = config_->bot(key);
         if (!bot)
             co_return;
-        bot->name = trimmed;
+        change(*bot);
         config_->putBot(*bot);
         found = true;
     });
     co_return found;
+}
+
+asio::awaitable<bool> BotLifecycle::rename(std::string key, std::string name)
+{
+    std::string trimmed = Text::trim(name);
+    if (!nameFits(trimmed))
+        throw badName();
+    co_return co_await edit(std::move(key), [&](Bot& bot) { bot.name = std::move(trimmed); });
 }
 
 asio::awaitable<bool> BotLifecycle::setStrict(std::string key, bool strictEcho)
 {
-    bool found = false;
-    co_await locked([&]() -> asio::awaitable<void> {
-        auto bot = config_->bot(key);
-        if (!bot)
-            co_return;
-        bot->strictEcho = strictEcho;
-        config_->putBot(*bot);
-        found = true;
-    });
-    co_return found;
+    co_return co_await edit(std::move(key), [strictEcho](Bot& bot) { bot.strictEcho = strictEcho; });
 }
 
 asio::awaitable<bool> BotLifecycle::setAliases(std::string key, std::vector<std::string> names)
 {
-    const std::vector<std::string> aliases = checkedAliases(names);
-    bool found = false;
-    co_await locked([&]() -> asio::awaitable<void> {
-        auto bot = config_->bot(key);
-        if (!bot)
-            co_return;
-        bot->aliases = aliases;
-        config_->putBot(*bot);
-        found = true;
-    });
-    co_return found;
+    std::vector<std::string> aliases = checkedAliases(names);
+    co_return co_await edit(std::move(key), [&](Bot& bot) { bot.aliases = std::move(aliases); });
 }
 
 asio::awaitable<std::optional<RevokedBot>> BotLifecycle::remove(std::string key)

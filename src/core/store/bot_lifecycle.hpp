@@ -55,6 +55,8 @@ public:
 private:
     // Under config.json's lock, after reloading configuration and state.
     asio::awaitable<void> locked(std::function<asio::awaitable<void>()> body);
+    // Under the lock: applies `change` to the configured bot and stores it; false when there is none.
+    asio::awaitable<bool> edit(std::string key, std::function<void(Bot&)> change);
     asio::awaitable<void> checked(std::vector<Bot> bots, Body<void> body);
 
     std::shared_ptr<ConfigStore> config_;
