@@ -9,6 +9,7 @@
 
 #include "core/bot/deadline.hpp"
 #include "core/bot/history.hpp"
+#include "core/store/bot.hpp"
 #include "core/store/file_util.hpp"
 #include "core/store/seq.hpp"
 #include "core/text/text.hpp"
@@ -16,11 +17,6 @@
 namespace velmora::Bots {
 
 namespace {
-
-bool allAsciiDigits(const std::string& id)
-{
-    return !id.empty() && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // Owns everything it uses: when the time limit wins, it runs on until its next page request.
 asio::awaitable<SyncResult> readAll(std::shared_ptr<BdkClient> client, std::string sessionId, std::int64_t maxPages)
@@ -44,7 +40,8 @@ Clock systemClock()
 asio::awaitable<Resolved> resolveByName(std::shared_ptr<BdkClient> client, std::string name, Clock now)
 {
     NamedSession session = co_await client->getOrCreateSession(std::move(name));
-    if (!allAsciiDigits(session.id))
+    // It becomes the configured bot's session id.
+    if (!Bot::isValidSessionId(session.id))
         throw BotSetupError("Vare Zid returned an unexpected bot id");
     const bool justCreated = session.latestUpdatedSeq == "-1" && session.createdAtMs.has_value()
         && now() - *session.createdAtMs < justCreatedMs;

@@ -1,5 +1,7 @@
 #include "core/store/bot.hpp"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "core/store/json_field.hpp"
@@ -21,6 +23,11 @@ bool isKeyStart(char c)
 
 } // namespace
 
+bool Bot::isValidSessionId(std::string_view sessionId)
+{
+    return !sessionId.empty() && std::all_of(sessionId.begin(), sessionId.end(), isDigit);
+}
+
 bool Bot::isValidKey(std::string_view key)
 {
     if (key.empty() || key.size() > 32 || !isKeyStart(key.front()))
@@ -35,11 +42,8 @@ void Bot::validate() const
 {
     if (!isValidKey(key))
         throw StoreError("bot key must be 1-32 chars: a-z, 0-9, '-'");
-    if (sessionId.empty())
+    if (!isValidSessionId(sessionId))
         throw StoreError("session id must be numeric");
-    for (char c : sessionId)
-        if (!isDigit(c))
-            throw StoreError("session id must be numeric");
 }
 
 Bot Bot::from(std::string key, const BotEntry& e)

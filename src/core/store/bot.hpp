@@ -36,6 +36,8 @@ struct Bot {
 
     // The whole text matches ^[a-z0-9][a-z0-9-]{0,31}$.
     static bool isValidKey(std::string_view key);
+    // One or more ASCII digits.
+    static bool isValidSessionId(std::string_view sessionId);
     // Throws StoreError for a malformed key or session id (the key is checked first).
     void validate() const;
 
