@@ -1,11 +1,12 @@
 #include "support/loopback_server.hpp"
-#include "core/text/text.hpp"
+#include "core/bot/http_transport.hpp"
 
 #include <condition_variable>
 #include <list>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 #include <llhttp.h>
 
@@ -21,17 +22,12 @@
 
 namespace velmora::test {
 
+// The client's header list, so the client's header lookup serves here too.
+static_assert(std::is_same_v<Headers, HTTPHeaders>);
+
 namespace {
 
 using asio::ip::tcp;
-
-bool hasHeader(const Headers& headers, std::string_view name)
-{
-    for (const auto& [key, value] : headers)
-        if (Text::equalsAsciiIgnoringCase(key, name))
-            return true;
-    return false;
-}
 
 struct Parsed {
     ReceivedRequest request;
@@ -136,7 +132,7 @@ std::string encode(const ScriptedResponse& r, bool keepAlive, bool head = false)
     for (const auto& [name, value] : r.headers)
         out += name + ": " + value + "\r\n";
     const bool bodyless = r.status < 200 || r.status == 204 || r.status == 304;
-    if (!bodyless && !hasHeader(r.headers, "content-length"))
+    if (!bodyless && !findHeader(r.headers, "content-length"))
         out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
     if (!keepAlive)
         out += "Connection: close\r\n";
@@ -155,10 +151,7 @@ std::string ReceivedRequest::path() const
 
 std::optional<std::string> ReceivedRequest::header(std::string_view name) const
 {
-    for (const auto& [key, value] : headers)
-        if (Text::equalsAsciiIgnoringCase(key, name))
-            return value;
-    return std::nullopt;
+    return findHeader(headers, name);
 }
 
 struct LoopbackServer::Impl {
