@@ -44,20 +44,25 @@ const SpokenLimits& Settings::defaultMaxSpokenChars()
 }
 
 Settings::Settings(const SettingsPatch& p)
-    : answerBudgetMs(p.answerBudgetMs.value_or(25000)),
-      pollMs(p.pollMs.value_or(500)),
-      port(p.port.value_or(8787)),
-      bind(p.bind.value_or("0.0.0.0")),
-      maxQuestionChars(p.maxQuestionChars.value_or(1000)),
-      rateLimitPerMin(p.rateLimitPerMin.value_or(10)),
-      followupIdleMs(p.followupIdleMs.value_or(0)),
-      siriLang(p.siriLang),
+    : siriLang(p.siriLang),
       phoneLang(p.phoneLang),
       uiLang(p.uiLang),
       appleSigning(p.appleSigning),
       usageCounts(p.usageCounts),
       updateCheck(p.updateCheck)
 {
+    // The defaults are the members' own initial values; a stored value replaces its default.
+    const auto take = [](auto& value, const auto& stored) {
+        if (stored)
+            value = *stored;
+    };
+    take(answerBudgetMs, p.answerBudgetMs);
+    take(pollMs, p.pollMs);
+    take(port, p.port);
+    take(bind, p.bind);
+    take(maxQuestionChars, p.maxQuestionChars);
+    take(rateLimitPerMin, p.rateLimitPerMin);
+    take(followupIdleMs, p.followupIdleMs);
     if (p.maxSpokenChars)
         for (const auto& [code, limit] : *p.maxSpokenChars)
             maxSpokenChars[code] = limit;
