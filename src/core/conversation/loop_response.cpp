@@ -1,12 +1,9 @@
 #include "core/conversation/loop_response.hpp"
 
-#include <cstdio>
 #include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
-
-#include "core/text/text.hpp"
 
 namespace velmora {
 
@@ -22,49 +19,6 @@ std::string_view nextText(LoopResponse::Next n)
     return n == LoopResponse::Next::listen ? "listen" : "end";
 }
 
-// Bytes that are not UTF-8 become U+FFFD, so the body is always valid UTF-8. (A UTF-8 text cannot
-// carry a lone surrogate; the decoder reads an encoded one as malformed too.)
-void appendString(std::string& out, std::string_view s)
-{
-    out += '"';
-    std::size_t pos = 0;
-    while (pos < s.size()) {
-        const auto byte = static_cast<unsigned char>(s[pos]);
-        if (byte >= 0x80) {
-            Text::appendUtf8(out, Text::nextScalar(s, pos));
-            continue;
-        }
-        ++pos;
-        switch (byte) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
-        default:
-            if (byte < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", byte);
-                out += buf;
-            } else {
-                out += static_cast<char>(byte);
-            }
-        }
-    }
-    out += '"';
-}
-
-void appendMember(std::string& out, std::string_view key, std::string_view value, bool last = false)
-{
-    appendString(out, key);
-    out += ':';
-    appendString(out, value);
-    if (!last)
-        out += ',';
-}
-
 [[noreturn]] void badValue(const nlohmann::json& j, std::string_view key)
 {
     throw nlohmann::json::type_error::create(
@@ -75,16 +29,10 @@ void appendMember(std::string& out, std::string_view key, std::string_view value
 
 std::string LoopResponse::body() const
 {
-    std::string out;
-    out.reserve(say.size() + ask.size() + run.size() + 64);
-    out += '{';
-    appendMember(out, "say", say);
-    appendMember(out, "ask", ask);
-    appendMember(out, "mode", modeText(mode));
-    appendMember(out, "next", nextText(next));
-    appendMember(out, "run", run, true);
-    out += '}';
-    return out;
+    const nlohmann::ordered_json j{
+        {"say", say}, {"ask", ask}, {"mode", modeText(mode)}, {"next", nextText(next)}, {"run", run}};
+    // Bytes that are not UTF-8 become U+FFFD, so the body is always valid UTF-8.
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void to_json(nlohmann::json& j, const LoopResponse& r)
