@@ -53,11 +53,6 @@ auto callOwned(std::shared_ptr<BdkClient> client, Fn fn) -> decltype(fn(*client)
     co_return co_await fn(*client);
 }
 
-std::int64_t clampMs(std::int64_t ms)
-{
-    return std::clamp<std::int64_t>(ms, 0, WaitTime::maxMs);
-}
-
 std::string spacedName(const Input& in)
 {
     return Langs::spaceMixed(in.bot.name, code(in.request.lang));
@@ -156,9 +151,9 @@ asio::awaitable<AskResult> body(const Input& in)
     std::optional<Turn> turn = std::move(synced.turn);
 
     // A busy bot may be waited for.
-    const std::int64_t pollMs = clampMs(in.pollMs);
+    const std::int64_t pollMs = WaitTime::clampMs(in.pollMs).count();
     if (isBusy(turn) && in.request.waitIdleMs >= 1) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(clampMs(in.request.waitIdleMs));
+        const auto end = std::chrono::steady_clock::now() + WaitTime::clampMs(in.request.waitIdleMs);
         if (in.flag->isSet())
             co_return finish(in, busyEnding(in, true));
         for (;;) {
