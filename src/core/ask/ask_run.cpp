@@ -3,8 +3,6 @@
 #include <utility>
 #include <variant>
 
-#include "core/bot/cancel_signal.hpp"
-
 namespace velmora {
 
 std::string_view reasonWord(Abort abort)
@@ -114,39 +112,6 @@ bool Flag::isSet() const
 {
     std::lock_guard guard(lock_);
     return set_;
-}
-
-SignalHook::SignalHook(std::shared_ptr<CancelSignal> signal, std::int64_t number)
-    : signal_(std::move(signal))
-    , number_(number)
-{
-}
-
-SignalHook::SignalHook(SignalHook&& other) noexcept
-    : signal_(std::exchange(other.signal_, nullptr))
-    , number_(other.number_)
-{
-}
-
-SignalHook& SignalHook::operator=(SignalHook&& other) noexcept
-{
-    if (this != &other) {
-        remove();
-        signal_ = std::exchange(other.signal_, nullptr);
-        number_ = other.number_;
-    }
-    return *this;
-}
-
-SignalHook::~SignalHook()
-{
-    remove();
-}
-
-void SignalHook::remove()
-{
-    if (auto signal = std::exchange(signal_, nullptr))
-        signal->remove(number_);
 }
 
 namespace {

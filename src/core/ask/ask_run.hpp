@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,8 +12,6 @@
 // The small shared records of one admitted question: touched by its worker on the core thread and
 // by the watchdog and the caller's hang-up hook from wherever they fire, so each guards itself.
 namespace velmora {
-
-class CancelSignal;
 
 // How far a bot's session has been read.
 struct Position {
@@ -84,22 +81,6 @@ public:
 private:
     mutable std::mutex lock_;
     bool set_ = false;
-};
-
-// A handler registered on a cancel signal, taken off however its owner ends: also when the loop is
-// torn down with the owning coroutine still waiting, so a later cancel never reaches a dead loop.
-class SignalHook {
-public:
-    SignalHook() = default;
-    SignalHook(std::shared_ptr<CancelSignal> signal, std::int64_t number);
-    SignalHook(SignalHook&& other) noexcept;
-    SignalHook& operator=(SignalHook&& other) noexcept;
-    ~SignalHook();
-    void remove();
-
-private:
-    std::shared_ptr<CancelSignal> signal_;
-    std::int64_t number_ = -1;
 };
 
 // A turn state that is working on something (absent: not busy).

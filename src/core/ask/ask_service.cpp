@@ -176,7 +176,7 @@ asio::awaitable<AskResult> AskService::ask(AskRequest request)
     });
     SignalHook hook;
     if (signal)
-        hook = SignalHook(signal, signal->onCancel([racers, executor = executor_] {
+        hook = SignalHook(*signal, signal->onCancel([racers, executor = executor_] {
                               racers->run->setAbort(Abort::disconnect);
                               asio::post(executor, [racers] { racers->stopWorker(Abort::disconnect); });
                           }));

@@ -73,7 +73,7 @@ asio::awaitable<Tail> watch(std::shared_ptr<CancelSignal> stop, std::int64_t max
 {
     const auto executor = co_await asio::this_coro::executor;
     auto race = std::make_shared<Race>(executor);
-    SignalHook hook(stop, stop->onCancel([race, executor] {
+    SignalHook hook(*stop, stop->onCancel([race, executor] {
         race->superseded.set();
         asio::post(executor, [race] { race->stopPoller(); });
     }));

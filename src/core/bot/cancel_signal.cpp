@@ -70,44 +70,53 @@ std::size_t CancelSignal::handlerCount() const
     return handlers_.size();
 }
 
+SignalHook::SignalHook(CancelSignal& signal, std::int64_t number)
+    : signal_(&signal)
+    , number_(number)
+{
+}
+
+SignalHook::SignalHook(SignalHook&& other) noexcept
+    : signal_(std::exchange(other.signal_, nullptr))
+    , number_(other.number_)
+{
+}
+
+SignalHook& SignalHook::operator=(SignalHook&& other) noexcept
+{
+    if (this != &other) {
+        remove();
+        signal_ = std::exchange(other.signal_, nullptr);
+        number_ = other.number_;
+    }
+    return *this;
+}
+
+SignalHook::~SignalHook()
+{
+    remove();
+}
+
+void SignalHook::remove()
+{
+    if (auto* signal = std::exchange(signal_, nullptr))
+        signal->remove(number_);
+}
+
 namespace {
 
-// Takes a sleep's handler off its signal however the wait ends, also when the loop is destroyed with
-// the wait still pending: a handler left behind would later post to an executor that is gone.
-class Registration {
-public:
-    Registration(CancelSignal& signal, std::int64_t number) : signal_(&signal), number_(number) {}
-    Registration(Registration&& other) noexcept
-        : signal_(std::exchange(other.signal_, nullptr))
-        , number_(other.number_)
-    {
-    }
-    Registration& operator=(Registration&&) = delete;
-    ~Registration() { release(); }
-
-    void release()
-    {
-        if (signal_)
-            std::exchange(signal_, nullptr)->remove(number_);
-    }
-
-private:
-    CancelSignal* signal_;
-    std::int64_t number_;
-};
-
-// The timer's completion. Members die in reverse order: the registration before the caller's handler,
-// which may own the last reference to the signal. No cancellation slot: only the signal ends the wait.
+// The timer's completion. Members die in reverse order: the hook before the caller's handler, which
+// may own the last reference to the signal. No cancellation slot: only the signal ends the wait.
 template <class Handler>
 struct Wake {
     Handler handler;
     std::shared_ptr<asio::steady_timer> timer;
     CancelSignal* signal;
-    Registration registration;
+    SignalHook hook;
 
     void operator()(const asio::error_code&)
     {
-        registration.release();
+        hook.remove();
         std::move(handler)(!signal->isCancelled());
     }
 };
@@ -131,7 +140,7 @@ asio::awaitable<bool> CancelSignal::sleep(std::int64_t ms)
             });
         });
         auto* t = timer.get();
-        t->async_wait(Wake<decltype(handler)> { std::move(handler), std::move(timer), this, Registration(*this, number) });
+        t->async_wait(Wake<decltype(handler)> { std::move(handler), std::move(timer), this, SignalHook(*this, number) });
     };
     co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(bool)>(initiation,
                                                                                          asio::use_awaitable);

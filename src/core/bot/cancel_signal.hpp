@@ -48,4 +48,21 @@ private:
     std::int64_t next_ = 0;
 };
 
+// A handler registered on a signal, taken off however its owner ends: also when the loop is torn
+// down with the owner still waiting, so a later cancel never reaches a dead loop. The signal must
+// outlive the hook.
+class SignalHook {
+public:
+    SignalHook() = default;
+    SignalHook(CancelSignal& signal, std::int64_t number);
+    SignalHook(SignalHook&& other) noexcept;
+    SignalHook& operator=(SignalHook&& other) noexcept;
+    ~SignalHook();
+    void remove();
+
+private:
+    CancelSignal* signal_ = nullptr;
+    std::int64_t number_ = -1;
+};
+
 } // namespace velmora
