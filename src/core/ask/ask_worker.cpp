@@ -38,13 +38,8 @@ bool cancelled(const asio::cancellation_state& state)
 
 bool retriable(const std::exception_ptr& failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const BdkError& e) {
-        return e.kind() == BdkError::Kind::upstream || e.kind() == BdkError::Kind::network;
-    } catch (...) {
-        return false;
-    }
+    const auto kind = bdkKind(failure);
+    return kind == BdkError::Kind::upstream || kind == BdkError::Kind::network;
 }
 
 template <class Fn>
@@ -252,13 +247,7 @@ asio::awaitable<AskResult> body(const Input& in)
             polledOk = true;
             continue;
         }
-        bool auth = false;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const BdkError& e) {
-            auth = e.kind() == BdkError::Kind::auth;
-        } catch (...) {
-        }
+        const bool auth = bdkKind(failure) == BdkError::Kind::auth;
         if (cancelled(co_await asio::this_coro::cancellation_state) || run.abort() || auth)
             std::rethrow_exception(failure);
         run.bump("poll_errors");

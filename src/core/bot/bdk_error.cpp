@@ -16,6 +16,19 @@ bool BdkError::operator==(const BdkError& other) const
     return std::strcmp(what(), other.what()) == 0 && kind_ == other.kind_ && status_ == other.status_;
 }
 
+std::optional<BdkError::Kind> bdkKind(const std::exception_ptr& failure)
+{
+    if (!failure)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BdkError& e) {
+        return e.kind();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 std::string_view rawValue(BdkError::Kind kind)
 {
     switch (kind) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ private:
     Kind kind_;
     std::optional<std::int64_t> status_;
 };
+
+// The kind of the BdkError held in `failure`; none for any other error.
+std::optional<BdkError::Kind> bdkKind(const std::exception_ptr& failure);
 
 std::string_view rawValue(BdkError::Kind kind);
 // Exactly the four raw values, case-sensitive.

@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "core/bot/bdk_error.hpp"
@@ -14,4 +16,12 @@ TEST(BdkError, KindsAndLogName)
     EXPECT_EQ(bdkErrorKindFrom("upstream"), BdkError::Kind::upstream);
     EXPECT_EQ(bdkErrorKindFrom("Auth"), std::nullopt);
     EXPECT_EQ(rawValue(BdkError::Kind::network), "network");
+}
+
+TEST(BdkError, KindOfAFailure)
+{
+    EXPECT_EQ(bdkKind(std::make_exception_ptr(BdkError("x", BdkError::Kind::network))), BdkError::Kind::network);
+    EXPECT_EQ(bdkKind(std::make_exception_ptr(std::runtime_error("x"))), std::nullopt);
+    EXPECT_EQ(bdkKind(std::make_exception_ptr(42)), std::nullopt);
+    EXPECT_EQ(bdkKind(nullptr), std::nullopt);
 }
