@@ -5,7 +5,6 @@
 #include <utility>
 
 #include <asio/error.hpp>
-#include <asio/steady_timer.hpp>
 #include <asio/system_error.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
@@ -13,6 +12,7 @@
 #include "core/ask/envelope.hpp"
 #include "core/ask/protocol_filter.hpp"
 #include "core/ask/speech.hpp"
+#include "core/async/pause.hpp"
 #include "core/async/wait_time.hpp"
 #include "core/bot/bdk_error.hpp"
 #include "core/bot/deadline.hpp"
@@ -155,7 +155,7 @@ asio::awaitable<AskResult> body(const Input& in)
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
             if (!isBusy(turn) || left <= 0)
                 break;
-            co_await pause(std::min<std::int64_t>(left, std::max<std::int64_t>(pollMs, 1)));
+            co_await Pause::forMs(std::min<std::int64_t>(left, std::max<std::int64_t>(pollMs, 1)));
             pos = run.position();
             synced = co_await syncToEnd(pos.cursor, pos.maxSeq, in.warmMaxPages, watchUser, fetchPageWithRetry);
             run.setPosition({ synced.cursor, synced.maxSeq });
@@ -226,7 +226,7 @@ asio::awaitable<AskResult> body(const Input& in)
             co_return co_await answer(in, *accepted);
         }
 
-        co_await pause(run.elapsedMs() > slowAfterMs ? 2 * pollMs : pollMs);
+        co_await Pause::forMs(run.elapsedMs() > slowAfterMs ? 2 * pollMs : pollMs);
 
         pos = run.position();
         std::vector<Entry> read;
@@ -259,12 +259,6 @@ asio::awaitable<AskResult> body(const Input& in)
 
 } // namespace
 
-asio::awaitable<void> pause(std::int64_t ms)
-{
-    asio::steady_timer timer(co_await asio::this_coro::executor, WaitTime::clampMs(ms));
-    co_await timer.async_wait(asio::use_awaitable);
-}
-
 asio::awaitable<Page> readPage(std::shared_ptr<BdkClient> client, std::string sessionId, std::string after)
 {
     co_return co_await Deadline::run(
@@ -287,7 +281,7 @@ asio::awaitable<T> retrying(int times, std::function<asio::awaitable<T>()> opera
             throwAborted();
         if (!retriable(failure) || attempt >= times)
             std::rethrow_exception(failure);
-        co_await pause((attempt + 1) * retryStepMs);
+        co_await Pause::forMs((attempt + 1) * retryStepMs);
     }
 }
 

@@ -88,9 +88,6 @@ Ending failureEnding(const Input& in, const std::exception_ptr& failure, bool* a
 // Runs the question; the task's cancellation is how the watchdog and the hang-up stop it.
 asio::awaitable<AskResult> run(std::shared_ptr<const Input> in);
 
-// Waits `ms` (clamped; 0 or below: no time); fails with operation_aborted when the task is cancelled.
-asio::awaitable<void> pause(std::int64_t ms);
-
 // One page of history; the caller stops waiting at once when its task is cancelled, even when the
 // client does not notice (the client is kept alive until its call ends).
 asio::awaitable<Page> readPage(std::shared_ptr<BdkClient> client, std::string sessionId, std::string after);

@@ -12,6 +12,7 @@
 #include <asio/use_awaitable.hpp>
 
 #include "core/ask/ask_worker.hpp"
+#include "core/async/pause.hpp"
 #include "core/async/wait_time.hpp"
 #include "core/store/log.hpp"
 
@@ -39,7 +40,7 @@ asio::awaitable<Tail> poll(Position pos, std::int64_t everyMs, FetchPage fetch, 
     Tail tail;
     try {
         for (;;) {
-            co_await AskWorker::pause(everyMs);
+            co_await Pause::forMs(everyMs);
             std::vector<Entry> read;
             SyncResult synced = co_await syncToEnd(
                 pos.cursor, pos.maxSeq, maxPages,

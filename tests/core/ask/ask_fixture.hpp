@@ -13,7 +13,6 @@
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
-#include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <nlohmann/json.hpp>
@@ -21,6 +20,7 @@
 #include "core/ask/ask_service.hpp"
 #include "core/ask/envelope.hpp"
 #include "core/async/core_loop.hpp"
+#include "core/async/pause.hpp"
 #include "core/bot/bdk_client.hpp"
 #include "core/store/config_store.hpp"
 #include "core/store/file_util.hpp"
@@ -28,12 +28,6 @@
 #include "support/temp_dir.hpp"
 
 namespace velmora::test {
-
-inline asio::awaitable<void> sleepMs(std::int64_t ms)
-{
-    asio::steady_timer t(co_await asio::this_coro::executor, std::chrono::milliseconds(ms));
-    co_await t.async_wait(asio::use_awaitable);
-}
 
 // A bot session kept in memory, served through the client interface. Entries are numbered as the
 // service does (seq per group, updatedSeq per write); hooks script faults and delays per call.

@@ -12,7 +12,6 @@ namespace {
 
 using test::AskFixture;
 using test::FakeBdk;
-using test::sleepMs;
 using test::str;
 using Fault = FakeBdk::Fault;
 using Answer = FakeBdk::Answer;
@@ -151,7 +150,7 @@ TEST(AskOverHTTP, Failures)
     auto hangUpAfter = [](Loopback& f, AskRequest& r, std::int64_t after) {
         r.signal = std::make_shared<CancelSignal>();
         asio::co_spawn(f.ctx, [signal = r.signal, after]() -> asio::awaitable<void> {
-            co_await sleepMs(after);
+            co_await Pause::forMs(after);
             signal->cancel();
         }, asio::detached);
     };
@@ -218,7 +217,7 @@ TEST(AskOverHTTP, InFlight)
         auto ex = co_await asio::this_coro::executor;
         asio::co_spawn(ex, [&]() -> asio::awaitable<void> { results[0] = co_await f.service->ask(AskFixture::request()); },
                        asio::detached);
-        co_await sleepMs(50);
+        co_await Pause::forMs(50);
         results[1] = co_await f.service->ask(AskFixture::request("Me too"));
     };
     runBlocking(f.ctx, both());

@@ -172,7 +172,7 @@ TEST(AskService, QuestionAbandonedWithItsLoopLeavesNoHandler)
 {
     AskFixture f;
     f.writeCursor();
-    f.sim->beforeGet = [](int) { return test::sleepMs(60000); };
+    f.sim->beforeGet = [](int) { return Pause::forMs(60000); };
     f.make();
     auto signal = std::make_shared<CancelSignal>();
     {
@@ -198,7 +198,7 @@ TEST(AskService, OneQuestionPerSession)
     f.writeCursor();
     f.writeCursor("kim2");
     f.sim->onSend = [](test::SimBdk& s, const std::string& tag) { s.bot(tag + " Done."); };
-    f.sim->beforeSend = [](int) { return test::sleepMs(100); };
+    f.sim->beforeSend = [](int) { return Pause::forMs(100); };
     f.make();
 
     std::vector<AskResult> results(4);
@@ -206,7 +206,7 @@ TEST(AskService, OneQuestionPerSession)
         auto ex = co_await asio::this_coro::executor;
         asio::co_spawn(ex, [&]() -> asio::awaitable<void> { results[0] = co_await f.service->ask(AskFixture::request()); },
                        asio::detached);
-        co_await test::sleepMs(30);
+        co_await Pause::forMs(30);
         EXPECT_TRUE(f.service->isInFlight("77"));
         results[1] = co_await f.service->ask(AskFixture::request("again"));
         results[2] = co_await f.service->ask(AskFixture::request("again", "kim2"));

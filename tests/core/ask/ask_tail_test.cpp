@@ -10,7 +10,6 @@ namespace {
 using test::AskFixture;
 using test::num;
 using test::SimBdk;
-using test::sleepMs;
 using test::str;
 
 Bot kim()
@@ -26,7 +25,7 @@ TEST(CursorWrites, QueueInOrderAndFlushWaits)
     f.options.writeCursor = [&](std::string key, std::string cursor, std::string, std::string sessionId)
         -> asio::awaitable<void> {
         order.push_back("start " + cursor);
-        co_await sleepMs(cursor == "1" ? 60 : 5); // the first is the slow one
+        co_await Pause::forMs(cursor == "1" ? 60 : 5); // the first is the slow one
         order.push_back("end " + cursor + " " + key + " " + sessionId);
     };
     f.make();
@@ -111,7 +110,7 @@ TEST(CursorWrites, StoredAfterEveryQuestionInTheOrderTheyEnded)
         co_return;
     };
     f.sim->onSend = [](SimBdk& s, const std::string& tag) { s.bot(tag + " Ok."); };
-    f.sim->beforeSend = [](int call) { return sleepMs(call == 1 ? 150 : 10); };
+    f.sim->beforeSend = [](int call) { return Pause::forMs(call == 1 ? 150 : 10); };
     f.make();
     std::vector<std::string> ended;
     auto one = [&](std::string key) -> asio::awaitable<void> {
@@ -121,7 +120,7 @@ TEST(CursorWrites, StoredAfterEveryQuestionInTheOrderTheyEnded)
     auto both = [&]() -> asio::awaitable<void> {
         auto ex = co_await asio::this_coro::executor;
         asio::co_spawn(ex, one("kim"), asio::detached);
-        co_await sleepMs(20);
+        co_await Pause::forMs(20);
         co_await one("ann");
     };
     runBlocking(f.ctx, both());
@@ -241,10 +240,10 @@ TEST(TurnTail, SupersededByTheNextQuestionAndByStop)
     auto go = [&]() -> asio::awaitable<void> {
         EXPECT_EQ((co_await f.service->ask(AskFixture::request())).outcome, "answered");
         EXPECT_EQ(f.service->tailCount(), 1u);
-        co_await sleepMs(100);
+        co_await Pause::forMs(100);
         f.sim->turn = Turn::idleNow; // admission ends the first trace before it reads again
         EXPECT_EQ((co_await f.service->ask(AskFixture::request("Again"))).outcome, "answered");
-        co_await sleepMs(50);
+        co_await Pause::forMs(50);
         auto first = tails(f);
         EXPECT_EQ(first.size(), 1u);
         if (!first.empty())

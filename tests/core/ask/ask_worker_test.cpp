@@ -11,7 +11,6 @@ namespace {
 
 using test::AskFixture;
 using test::SimBdk;
-using test::sleepMs;
 using test::str;
 
 using Hook = std::function<asio::awaitable<void>(int)>;
@@ -251,7 +250,7 @@ TEST(AskWorker, BudgetAndHangUp)
     auto hangUpAfter = [](AskFixture& f, AskRequest& r, std::int64_t ms) {
         r.signal = std::make_shared<CancelSignal>();
         asio::co_spawn(f.ctx, [signal = r.signal, ms]() -> asio::awaitable<void> {
-            co_await sleepMs(ms);
+            co_await Pause::forMs(ms);
             signal->cancel();
         }, asio::detached);
     };
@@ -268,7 +267,7 @@ TEST(AskWorker, BudgetAndHangUp)
         { "budget runs out during a stalled send",
           [&](AskFixture& f, AskRequest&) {
               budget(f, 150);
-              f.sim->beforeSend = [](int) { return sleepMs(5000); };
+              f.sim->beforeSend = [](int) { return Pause::forMs(5000); };
           },
           "no-reply:deadline", en.noReplyInTime("Kim"), std::nullopt, {}, { "sent_ms" }, 1 },
         { "budget runs out with no reply",
@@ -313,7 +312,7 @@ TEST(AskWorker, BudgetAndHangUp)
           "not-sent:disconnect", std::string(en.notSent), std::nullopt, {}, {}, 0 },
         { "caller hangs up during a stalled page read",
           [&](AskFixture& f, AskRequest& r) {
-              f.sim->beforeGet = [](int) { return sleepMs(5000); };
+              f.sim->beforeGet = [](int) { return Pause::forMs(5000); };
               hangUpAfter(f, r, 80);
           },
           "not-sent:disconnect", std::string(en.notSent), std::nullopt, {}, {}, 0 },
