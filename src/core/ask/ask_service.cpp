@@ -1,6 +1,5 @@
 #include "core/ask/ask_service.hpp"
 
-#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -169,7 +168,7 @@ asio::awaitable<AskResult> AskService::ask(AskRequest request)
     in->request = std::move(request);
 
     auto racers = std::make_shared<Racers>(executor_, in->run);
-    racers->watchdog.expires_after(WaitTime::clampMs(std::max<std::int64_t>(settings.answerBudgetMs, 0)));
+    racers->watchdog.expires_after(WaitTime::clampMs(settings.answerBudgetMs));
     racers->watchdog.async_wait([racers](const asio::error_code& ec) {
         if (!ec)
             racers->stopWorker(Abort::deadline);
