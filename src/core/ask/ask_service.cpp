@@ -204,9 +204,8 @@ void AskService::persistCursor(const Bot& bot, Position position)
     auto previous = persisting_;
     auto finished = std::make_shared<CancelSignal>();
     persisting_ = finished;
-    auto write = [](std::shared_ptr<AskService> self, std::shared_ptr<CancelSignal> previous,
-                    std::shared_ptr<CancelSignal> finished, std::string key, std::string sessionId,
-                    Position position) -> asio::awaitable<void> {
+    auto write = [](std::shared_ptr<AskService> self, std::shared_ptr<CancelSignal> previous, std::string key,
+                    std::string sessionId, Position position) -> asio::awaitable<void> {
         // Writes run one after another, in the order they were queued.
         co_await previous->sleep(WaitTime::maxMs);
         previous.reset();
@@ -231,10 +230,9 @@ void AskService::persistCursor(const Bot& bot, Position position)
         }
         if (failure)
             logError(failure);
-        finished->cancel();
     };
-    asio::co_spawn(executor_, write(shared_from_this(), std::move(previous), finished, bot.key, bot.sessionId,
-                                    std::move(position)),
+    // The next write and flush() wait for this signal, however the write ends.
+    asio::co_spawn(executor_, write(shared_from_this(), std::move(previous), bot.key, bot.sessionId, std::move(position)),
                    [finished](std::exception_ptr) { finished->cancel(); });
 }
 
