@@ -103,22 +103,15 @@ asio::awaitable<AskResult> AskService::ask(AskRequest request)
     const std::string question = Text::trimJs(request.text);
     const auto qLen = static_cast<std::int64_t>(Text::graphemeCount(question));
 
-    auto refuse = [&](const char* outcome, std::string text, std::optional<std::string> requestId = std::nullopt) {
-        AskResult result;
-        result.text = std::move(text);
-        result.outcome = outcome;
-        result.timings["total_ms"] = msSince(start);
-        LogEvent event { { "event", "ask" },
-                         { "bot", request.botKey },
-                         { "outcome", outcome },
-                         { "q_len", qLen },
-                         { "total_ms", result.timings["total_ms"] } };
-        if (requestId)
-            event.emplace("requestId", *requestId);
-        result.requestId = std::move(requestId);
-        if (opt_.log)
-            opt_.log(std::move(event));
-        return result;
+    // A question not admitted: closed as the worker closes one, with no run behind it.
+    auto refuse = [&](const char* outcome, std::string text, std::string requestId = {}) {
+        AskWorker::Input in;
+        in.request.botKey = request.botKey;
+        in.requestId = std::move(requestId);
+        in.log = opt_.log;
+        in.askStart = start;
+        in.qLen = qLen;
+        return AskWorker::finish(in, AskWorker::Ending { outcome, std::move(text) });
     };
 
     if (!bot || (request.sessionId && *request.sessionId != bot->sessionId))

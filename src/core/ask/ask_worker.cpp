@@ -299,8 +299,9 @@ AskResult finish(const Input& in, Ending ending)
         { "bot", in.request.botKey },
         { "outcome", ending.outcome },
         { "q_len", in.qLen },
-        { "requestId", in.requestId },
     };
+    if (!in.requestId.empty())
+        event.insert_or_assign("requestId", in.requestId);
     if (ending.reason)
         event.insert_or_assign("reason", *ending.reason);
     if (!turns.empty())
@@ -321,7 +322,8 @@ AskResult finish(const Input& in, Ending ending)
     result.outcome = std::move(ending.outcome);
     result.reason = std::move(ending.reason);
     result.timings = std::move(timings);
-    result.requestId = in.requestId;
+    if (!in.requestId.empty())
+        result.requestId = in.requestId;
     result.delivery = ending.delivery;
     result.interim = ending.interim;
     result.ended = ending.ended;

@@ -78,7 +78,9 @@ struct Ending {
     LogEvent extra;
 };
 
-// The closing step: logs the one "ask" event and builds the result.
+// The closing step: logs the one "ask" event and builds the result. Needs only `request.botKey`,
+// `log`, `askStart` and `qLen`: the run's timings and turns are added when present, and an empty
+// `requestId` (a question never admitted) is left out.
 AskResult finish(const Input& in, Ending ending);
 
 // The ending of a failure raised in the worker, from the run's abort reason and phase. `authRefused`
