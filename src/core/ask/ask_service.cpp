@@ -65,12 +65,6 @@ struct Racers {
 
 } // namespace
 
-bool AskRequest::operator==(const AskRequest& other) const
-{
-    return botKey == other.botKey && sessionId == other.sessionId && text == other.text && lang == other.lang
-        && test == other.test && turn == other.turn && waitIdleMs == other.waitIdleMs;
-}
-
 std::shared_ptr<AskService> AskService::create(asio::any_io_executor executor, Options options)
 {
     return std::shared_ptr<AskService>(new AskService(std::move(executor), std::move(options)));

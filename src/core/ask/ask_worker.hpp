@@ -13,7 +13,7 @@
 #include <asio/awaitable.hpp>
 
 #include "core/ask/ask_run.hpp"
-#include "core/ask/ask_service.hpp"
+#include "core/ask/ask_types.hpp"
 #include "core/ask/messages.hpp"
 #include "core/store/style_hint.hpp"
 #include "core/bot/entries.hpp"
@@ -50,7 +50,7 @@ struct Input {
     const Messages* messages = nullptr;
     Target bot;
     std::int64_t warmMaxPages = 20;
-    AskService::OnCredential onCredential;
+    OnCredential onCredential;
     std::int64_t pollMs = 500;
     std::int64_t maxSpoken = 600;
     std::vector<std::string> secrets;
