@@ -15,7 +15,7 @@
 #include "core/ask/ask_run.hpp"
 #include "core/ask/ask_types.hpp"
 #include "core/bot/bdk_client.hpp"
-#include "core/bot/cancel_signal.hpp"
+#include "core/async/cancel_signal.hpp"
 #include "core/store/log.hpp"
 
 namespace velmora {

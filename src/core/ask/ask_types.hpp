@@ -11,7 +11,7 @@
 #include <asio/awaitable.hpp>
 
 #include "core/bot/bdk_client.hpp"
-#include "core/bot/cancel_signal.hpp"
+#include "core/async/cancel_signal.hpp"
 #include "core/store/lang.hpp"
 
 // The values a question is asked and answered with, shared by the ask service and its worker.

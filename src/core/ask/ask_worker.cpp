@@ -15,7 +15,7 @@
 #include "core/async/pause.hpp"
 #include "core/async/wait_time.hpp"
 #include "core/bot/bdk_error.hpp"
-#include "core/bot/deadline.hpp"
+#include "core/async/deadline.hpp"
 #include "core/bot/history.hpp"
 #include "core/bot/reply_decision.hpp"
 #include "core/text/text.hpp"

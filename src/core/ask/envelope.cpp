@@ -120,21 +120,6 @@ std::string newRequestId()
     return Random::hex(6);
 }
 
-std::string requestMarker(std::string_view id)
-{
-    std::string out = "vl:";
-    out += id;
-    return out;
-}
-
-std::string echoTag(std::string_view id)
-{
-    std::string out = "[vl:";
-    out += id;
-    out += ']';
-    return out;
-}
-
 const std::array<Style, 11>& styles()
 {
     return table;

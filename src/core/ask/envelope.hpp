@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/ask/slot_text.hpp"
+#include "core/bot/reply_tag.hpp"
 #include "core/store/style_hint.hpp"
 #include "core/store/lang.hpp"
 
@@ -15,12 +16,10 @@ namespace velmora::Envelope {
 
 // 12 lowercase hex digits from 6 random bytes.
 std::string newRequestId();
-// "vl:<id>", as the id stands in the header.
-std::string requestMarker(std::string_view id);
-// "[vl:<id>]", the tag the bot is asked to start its reply with.
-std::string echoTag(std::string_view id);
-// Put after the reply tag by a bot when the user wants to end a conversation.
-inline constexpr std::string_view endMark = "[end]";
+// The reply tag's forms, defined with the reply decision that reads them.
+using ReplyTag::requestMarker;
+using ReplyTag::echoTag;
+using ReplyTag::endMark;
 
 // The instruction texts of one reply language; `echo` and `end` take the reply tag.
 struct Style {

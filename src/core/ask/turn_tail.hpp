@@ -7,7 +7,7 @@
 #include <asio/awaitable.hpp>
 
 #include "core/ask/ask_run.hpp"
-#include "core/bot/cancel_signal.hpp"
+#include "core/async/cancel_signal.hpp"
 #include "core/bot/history.hpp"
 
 // After an answer: follows the bot's session until the bot is idle, to learn how long it really

@@ -7,7 +7,7 @@
 #include <asio/system_error.hpp>
 #include <asio/this_coro.hpp>
 
-#include "core/bot/deadline.hpp"
+#include "core/async/deadline.hpp"
 #include "core/bot/history.hpp"
 #include "core/store/bot.hpp"
 #include "core/store/file_util.hpp"

@@ -8,7 +8,7 @@
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
-#include "core/bot/deadline.hpp"
+#include "core/async/deadline.hpp"
 #include "core/store/log.hpp"
 #include "core/text/text.hpp"
 

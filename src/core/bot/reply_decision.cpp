@@ -4,7 +4,7 @@
 
 #include <unicode/uchar.h>
 
-#include "core/ask/envelope.hpp"
+#include "core/bot/reply_tag.hpp"
 #include "core/store/seq.hpp"
 #include "core/text/regex.hpp"
 #include "core/text/text.hpp"
@@ -98,15 +98,15 @@ bool endMarked(std::string_view text, std::string_view tag)
     if (!text.substr(pos).starts_with(tag))
         return false;
     pos = skipWhiteSpace(text, pos + tag.size());
-    return text.substr(pos).starts_with(Envelope::endMark);
+    return text.substr(pos).starts_with(ReplyTag::endMark);
 }
 
 Decision decideReply(const std::vector<Entry>& entries, std::string_view baseMaxSeq, std::string_view requestId,
                      bool strictEcho)
 {
     const Seq base = Seq::parse(baseMaxSeq);
-    const std::string marker = Envelope::requestMarker(requestId);
-    const std::string tag = Envelope::echoTag(requestId);
+    const std::string marker = ReplyTag::requestMarker(requestId);
+    const std::string tag = ReplyTag::echoTag(requestId);
 
     // Entries after the base, grouped by seq; the map keeps the groups in ascending order.
     std::map<Seq, std::vector<const Entry*>> bySeq;

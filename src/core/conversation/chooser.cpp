@@ -257,52 +257,6 @@ namespace Chooser {
 
 namespace {
 
-bool unspoken(char32_t c)
-{
-    const auto ch = static_cast<UChar32>(c);
-    if (u_hasBinaryProperty(ch, UCHAR_WHITE_SPACE))
-        return true;
-    switch (u_charType(ch)) {
-    case U_CONNECTOR_PUNCTUATION:
-    case U_DASH_PUNCTUATION:
-    case U_START_PUNCTUATION:
-    case U_END_PUNCTUATION:
-    case U_INITIAL_PUNCTUATION:
-    case U_FINAL_PUNCTUATION:
-    case U_OTHER_PUNCTUATION:
-    case U_MATH_SYMBOL:
-    case U_CURRENCY_SYMBOL:
-    case U_MODIFIER_SYMBOL:
-    case U_OTHER_SYMBOL:
-    case U_SPACE_SEPARATOR:
-    case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
-    case U_CONTROL_CHAR:
-    case U_FORMAT_CHAR:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
-std::string norm(std::string_view text)
-{
-    const std::string folded = Text::foldCase(Text::nfkc(text));
-    std::string out;
-    out.reserve(folded.size());
-    std::size_t pos = 0;
-    while (pos < folded.size()) {
-        const char32_t c = Text::nextScalar(folded, pos);
-        if (!unspoken(c))
-            Text::appendUtf8(out, c);
-    }
-    return out;
-}
-
-namespace {
-
 // Whether a cut at `byte` falls between two user-perceived characters: a prefix or suffix is cut
 // only whole, as the words it is compared with are.
 bool isCharacterBoundary(std::string_view text, std::size_t byte)

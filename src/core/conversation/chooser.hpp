@@ -12,6 +12,7 @@
 #include "core/store/bot.hpp"
 #include "core/store/lang.hpp"
 #include "core/store/token_record.hpp"
+#include "core/text/spoken_form.hpp"
 
 namespace velmora {
 
@@ -60,10 +61,8 @@ struct ChooserText {
 // Choosing a bot by what Siri heard. Pure functions; the only shared data are constant tables.
 namespace Chooser {
 
-// The spoken form in which names are compared: NFKC, case-folded, without punctuation, symbols,
-// separators, control and format characters and white space; combining marks stay.
-// Empty when nothing in the text can be spoken.
-std::string norm(std::string_view text);
+// The spoken form in which names are compared (shared with the bot registry's name checks).
+using SpokenForm::norm;
 
 struct Match {
     enum class Kind { exact, fuzzy, none };

@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "core/conversation/chooser.hpp"
 #include "core/store/file_lock.hpp"
 #include "core/store/store_error.hpp"
+#include "core/text/spoken_form.hpp"
 #include "core/text/text.hpp"
 
 namespace velmora {
@@ -29,7 +29,7 @@ std::vector<std::string> checkedAliases(const std::vector<std::string>& names)
     std::vector<std::string> spoken;
     for (const auto& name : names) {
         trimmed.push_back(Text::trim(name));
-        spoken.push_back(Chooser::norm(trimmed.back()));
+        spoken.push_back(SpokenForm::norm(trimmed.back()));
         if (spoken.back().empty())
             throw StoreError("a name needs letters or characters Siri can hear");
     }

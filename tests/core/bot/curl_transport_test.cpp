@@ -18,8 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "core/async/core_loop.hpp"
-#include "core/bot/cancel_signal.hpp"
-#include "core/bot/deadline.hpp"
+#include "core/async/cancel_signal.hpp"
+#include "core/async/deadline.hpp"
 #include "core/store/log.hpp"
 #include "support/loopback_server.hpp"
 #include "support/elapsed.hpp"

@@ -1,4 +1,4 @@
-#include "core/bot/cancel_signal.hpp"
+#include "core/async/cancel_signal.hpp"
 
 #include <atomic>
 #include <chrono>

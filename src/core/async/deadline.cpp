@@ -1,4 +1,4 @@
-#include "core/bot/deadline.hpp"
+#include "core/async/deadline.hpp"
 
 #include <asio/associated_cancellation_slot.hpp>
 #include <asio/associated_executor.hpp>

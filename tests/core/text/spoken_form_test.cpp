@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "core/conversation/chooser.hpp"
+#include "core/text/spoken_form.hpp"
 
 namespace velmora {
 namespace {
 
-TEST(ChooserNorm, SpokenForm)
+TEST(SpokenForm, SpokenForm)
 {
     struct Case {
         const char* input;
@@ -26,7 +26,7 @@ TEST(ChooserNorm, SpokenForm)
         {"\u0420\u0430\u0431\u043E\u0442\u0430", "\u0440\u0430\u0431\u043E\u0442\u0430"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Chooser::norm(c.input), c.spoken) << c.input;
+        EXPECT_EQ(SpokenForm::norm(c.input), c.spoken) << c.input;
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "core/bot/deadline.hpp"
+#include "core/async/deadline.hpp"
 
 #include <chrono>
 #include <cstdint>

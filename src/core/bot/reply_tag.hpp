@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The marks by which a bot's reply names the question it answers. The envelope writes them into
+// the question; the reply decision looks for them in the session's history.
+namespace velmora::ReplyTag {
+
+// "vl:<id>", as the id stands in the envelope's header.
+std::string requestMarker(std::string_view id);
+// "[vl:<id>]", the tag the bot is asked to start its reply with.
+std::string echoTag(std::string_view id);
+// Put after the reply tag by a bot when the user wants to end a conversation.
+inline constexpr std::string_view endMark = "[end]";
+
+} // namespace velmora::ReplyTag
