@@ -12,6 +12,7 @@
 #include "core/store/file_util.hpp"
 #include "core/store/random.hpp"
 #include "core/text/text.hpp"
+#include "core/text/url.hpp"
 
 namespace velmora {
 
@@ -57,127 +58,6 @@ struct Fd {
             ::close(fd);
     }
 };
-
-// URL components exactly as written (RFC 3986); no case folding, no decoding, and an empty
-// query, fragment, port or user part still counts as present.
-struct UrlParts {
-    std::string_view scheme;
-    bool hasAuthority = false;
-    std::optional<std::string_view> userinfo;
-    std::string_view host;
-    std::optional<std::string_view> port;
-    std::string_view path;
-    std::optional<std::string_view> query;
-    std::optional<std::string_view> fragment;
-};
-
-bool isAlpha(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool isHex(char c)
-{
-    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-bool isUnreserved(char c)
-{
-    return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
-}
-
-bool isSubDelim(char c)
-{
-    return std::string_view("!$&'()*+,;=").find(c) != std::string_view::npos;
-}
-
-// Every character is unreserved, a sub-delimiter, one of `extra`, or a %XX escape.
-bool validPart(std::string_view s, std::string_view extra)
-{
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c == '%') {
-            if (i + 2 >= s.size() || !isHex(s[i + 1]) || !isHex(s[i + 2]))
-                return false;
-            i += 2;
-            continue;
-        }
-        if (!isUnreserved(c) && !isSubDelim(c) && extra.find(c) == std::string_view::npos)
-            return false;
-    }
-    return true;
-}
-
-std::optional<UrlParts> parseUrl(std::string_view s)
-{
-    UrlParts u;
-    const auto colon = s.find(':');
-    if (colon == std::string_view::npos || colon == 0 || !isAlpha(s[0]))
-        return std::nullopt;
-    u.scheme = s.substr(0, colon);
-    for (char c : u.scheme)
-        if (!isAlpha(c) && !isDigit(c) && c != '+' && c != '-' && c != '.')
-            return std::nullopt;
-    std::string_view rest = s.substr(colon + 1);
-
-    if (const auto hash = rest.find('#'); hash != std::string_view::npos) {
-        u.fragment = rest.substr(hash + 1);
-        rest = rest.substr(0, hash);
-        if (!validPart(*u.fragment, ":@/?"))
-            return std::nullopt;
-    }
-    if (const auto q = rest.find('?'); q != std::string_view::npos) {
-        u.query = rest.substr(q + 1);
-        rest = rest.substr(0, q);
-        if (!validPart(*u.query, ":@/?"))
-            return std::nullopt;
-    }
-    if (rest.starts_with("//")) {
-        u.hasAuthority = true;
-        rest.remove_prefix(2);
-        const auto slash = rest.find('/');
-        std::string_view authority = rest.substr(0, slash);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-        if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
-            u.userinfo = authority.substr(0, at);
-            authority = authority.substr(at + 1);
-            if (!validPart(*u.userinfo, ":"))
-                return std::nullopt;
-        }
-        if (authority.starts_with('[')) {
-            const auto close = authority.find(']');
-            if (close == std::string_view::npos)
-                return std::nullopt;
-            u.host = authority.substr(0, close + 1);
-            if (!validPart(u.host.substr(1, u.host.size() - 2), ":"))
-                return std::nullopt;
-            authority = authority.substr(close + 1);
-            if (!authority.empty() && authority.front() != ':')
-                return std::nullopt;
-        } else {
-            const auto portColon = authority.find(':');
-            u.host = authority.substr(0, portColon);
-            if (!validPart(u.host, ""))
-                return std::nullopt;
-            authority = portColon == std::string_view::npos ? std::string_view() : authority.substr(portColon);
-        }
-        if (!authority.empty()) {
-            u.port = authority.substr(1);
-            for (char c : *u.port)
-                if (!isDigit(c))
-                    return std::nullopt;
-        }
-    }
-    u.path = rest;
-    if (!validPart(u.path, ":@/"))
-        return std::nullopt;
-    return u;
-}
 
 } // namespace
 
@@ -299,8 +179,8 @@ void Credentials::removeSaved() const
 
 bool Credentials::isCursorBackend(std::string_view url)
 {
-    const auto u = parseUrl(url);
-    return u && u->scheme == "https" && u->hasAuthority && !u->userinfo && u->host == cursorHost && !u->port &&
+    const auto u = Url::parse(url);
+    return u && u->scheme == "https" && u->hasAuthority && !u->userinfo && !u->ipLiteral && u->host == cursorHost && !u->port &&
            !u->query && !u->fragment && (u->path.empty() || u->path == "/");
 }
 
