@@ -179,9 +179,13 @@ void Credentials::removeSaved() const
 
 bool Credentials::isCursorBackend(std::string_view url)
 {
-    const auto u = Url::parse(url);
-    return u && u->scheme == "https" && u->hasAuthority && !u->userinfo && !u->ipLiteral && u->host == cursorHost && !u->port &&
-           !u->query && !u->fragment && (u->path.empty() || u->path == "/");
+    constexpr std::string_view prefix = "https://";
+    const auto u = Url::split(url);
+    if (!u || !url.starts_with(prefix) || u->query || u->fragment || !(u->path.empty() || u->path == "/"))
+        return false;
+    // The authority exactly as written: no user and no port, not even an empty one.
+    const std::string_view authority = url.substr(prefix.size());
+    return authority.substr(0, authority.find_first_of("/?#")) == cursorHost;
 }
 
 } // namespace velmora

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/store/file_util.hpp"
 
@@ -24,13 +26,27 @@ fs::path Home::standardize(const fs::path& p)
     return normal;
 }
 
+fs::path Home::userHome()
+{
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && fs::path(home).is_absolute())
+        return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr && *pw->pw_dir != '\0')
+        return pw->pw_dir;
+    return "/";
+}
+
 fs::path Home::defaultRoot()
+{
+    return defaultRoot(userHome());
+}
+
+fs::path Home::defaultRoot(const fs::path& userHome)
 {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg != nullptr && *xdg != '\0' && fs::path(xdg).is_absolute())
         return fs::path(xdg) / "Velmora";
-    const char* home = std::getenv("HOME");
-    return fs::path(home != nullptr && *home != '\0' ? home : "/") / ".local" / "share" / "Velmora";
+    return userHome / ".local" / "share" / "Velmora";
 }
 
 std::optional<fs::path> Home::findGitRoot(const fs::path& location)

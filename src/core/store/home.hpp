@@ -11,8 +11,11 @@ public:
     // Refuses (FileUtil::FileError) a folder inside a git work tree unless allowInGit; touches nothing on disk.
     explicit Home(std::optional<std::filesystem::path> root = std::nullopt, bool allowInGit = false);
 
-    // $XDG_DATA_HOME/Velmora, else $HOME/.local/share/Velmora.
+    // $XDG_DATA_HOME/Velmora, else <userHome>/.local/share/Velmora.
     static std::filesystem::path defaultRoot();
+    static std::filesystem::path defaultRoot(const std::filesystem::path& userHome);
+    // The current user's home folder: $HOME when it is an absolute path, else the password database's.
+    static std::filesystem::path userHome();
     // Top folder of the enclosing git work tree (the nearest folder holding ".git"), if any.
     static std::optional<std::filesystem::path> findGitRoot(const std::filesystem::path& location);
 

@@ -1,6 +1,6 @@
 #include "core/text/url.hpp"
 
-namespace velmora::Url {
+namespace velmora {
 
 namespace {
 
@@ -29,13 +29,14 @@ bool isSubDelim(char c)
     return std::string_view("!$&'()*+,;=").find(c) != std::string_view::npos;
 }
 
-// Every character is unreserved, a sub-delimiter, one of `extra`, or a %XX escape.
-bool validPart(std::string_view s, std::string_view extra)
+// Whether every character of `part` is unreserved, a sub-delimiter, a complete percent escape or
+// one of `extra`.
+bool allowed(std::string_view part, std::string_view extra)
 {
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        const char c = part[i];
         if (c == '%') {
-            if (i + 2 >= s.size() || !isHex(s[i + 1]) || !isHex(s[i + 2]))
+            if (i + 2 >= part.size() || !isHex(part[i + 1]) || !isHex(part[i + 2]))
                 return false;
             i += 2;
             continue;
@@ -46,86 +47,130 @@ bool validPart(std::string_view s, std::string_view extra)
     return true;
 }
 
-} // namespace
-
-std::optional<int> Parts::portNumber() const
+bool isIPv6Literal(std::string_view inner)
 {
-    if (!port || port->empty())
-        return std::nullopt;
-    int value = 0;
-    for (char c : *port) {
-        value = value * 10 + (c - '0');
+    if (inner.find(':') == std::string_view::npos)
+        return false;
+    for (char c : inner)
+        if (!isHex(c) && c != ':' && c != '.')
+            return false;
+    return true;
+}
+
+std::optional<std::optional<std::uint16_t>> parsePort(std::string_view text)
+{
+    if (text.empty())
+        return std::optional<std::uint16_t>{};
+    std::uint32_t value = 0;
+    for (char c : text) {
+        if (!isDigit(c))
+            return std::nullopt;
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
         if (value > 65535)
             return std::nullopt;
     }
-    return value;
+    return std::optional<std::uint16_t>{static_cast<std::uint16_t>(value)};
 }
 
-std::optional<Parts> parse(std::string_view s)
+bool splitAuthority(std::string_view authority, UrlParts& out)
 {
-    Parts u;
-    const auto colon = s.find(':');
-    if (colon == std::string_view::npos || colon == 0 || !isAlpha(s[0]))
+    std::string_view hostPort = authority;
+    if (const auto at = authority.find('@'); at != std::string_view::npos) {
+        const std::string_view user = authority.substr(0, at);
+        hostPort = authority.substr(at + 1);
+        if (hostPort.find('@') != std::string_view::npos || !allowed(user, ":"))
+            return false;
+        out.userInfo = std::string(user);
+    }
+    std::string_view portText;
+    bool hasPort = false;
+    if (!hostPort.empty() && hostPort.front() == '[') {
+        const auto close = hostPort.find(']');
+        if (close == std::string_view::npos || !isIPv6Literal(hostPort.substr(1, close - 1)))
+            return false;
+        out.host = std::string(hostPort.substr(0, close + 1));
+        const std::string_view after = hostPort.substr(close + 1);
+        if (!after.empty()) {
+            if (after.front() != ':')
+                return false;
+            hasPort = true;
+            portText = after.substr(1);
+        }
+    } else {
+        const auto colon = hostPort.find(':');
+        const std::string_view host = hostPort.substr(0, colon);
+        if (!allowed(host, ""))
+            return false;
+        out.host = std::string(host);
+        if (colon != std::string_view::npos) {
+            hasPort = true;
+            portText = hostPort.substr(colon + 1);
+        }
+    }
+    if (hasPort) {
+        const auto port = parsePort(portText);
+        if (!port)
+            return false;
+        out.port = *port;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string_view UrlParts::bareHost() const
+{
+    const std::string_view h = host;
+    return hostIsIPv6() ? h.substr(1, h.size() - 2) : h;
+}
+
+namespace Url {
+
+std::optional<UrlParts> split(std::string_view url)
+{
+    for (char c : url) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u >= 0x7F)
+            return std::nullopt;
+    }
+    UrlParts out;
+    const auto colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0 || !isAlpha(url.front()))
         return std::nullopt;
-    u.scheme = s.substr(0, colon);
-    for (char c : u.scheme)
+    for (char c : url.substr(0, colon))
         if (!isAlpha(c) && !isDigit(c) && c != '+' && c != '-' && c != '.')
             return std::nullopt;
-    std::string_view rest = s.substr(colon + 1);
+    out.scheme = std::string(url.substr(0, colon));
+
+    std::string_view rest = url.substr(colon + 1);
+    if (rest.starts_with("//")) {
+        rest.remove_prefix(2);
+        const auto end = rest.find_first_of("/?#");
+        if (!splitAuthority(rest.substr(0, end), out))
+            return std::nullopt;
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
+    }
 
     if (const auto hash = rest.find('#'); hash != std::string_view::npos) {
-        u.fragment = rest.substr(hash + 1);
+        const std::string_view fragment = rest.substr(hash + 1);
+        if (!allowed(fragment, ":@/?"))
+            return std::nullopt;
+        out.fragment = std::string(fragment);
         rest = rest.substr(0, hash);
-        if (!validPart(*u.fragment, ":@/?"))
+    }
+    if (const auto question = rest.find('?'); question != std::string_view::npos) {
+        const std::string_view query = rest.substr(question + 1);
+        if (!allowed(query, ":@/?"))
             return std::nullopt;
+        out.query = std::string(query);
+        rest = rest.substr(0, question);
     }
-    if (const auto q = rest.find('?'); q != std::string_view::npos) {
-        u.query = rest.substr(q + 1);
-        rest = rest.substr(0, q);
-        if (!validPart(*u.query, ":@/?"))
-            return std::nullopt;
-    }
-    if (rest.starts_with("//")) {
-        u.hasAuthority = true;
-        rest.remove_prefix(2);
-        const auto slash = rest.find('/');
-        std::string_view authority = rest.substr(0, slash);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-        if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
-            u.userinfo = authority.substr(0, at);
-            authority = authority.substr(at + 1);
-            if (!validPart(*u.userinfo, ":"))
-                return std::nullopt;
-        }
-        if (authority.starts_with('[')) {
-            const auto close = authority.find(']');
-            if (close == std::string_view::npos)
-                return std::nullopt;
-            u.host = authority.substr(1, close - 1);
-            u.ipLiteral = true;
-            if (!validPart(u.host, ":"))
-                return std::nullopt;
-            authority = authority.substr(close + 1);
-            if (!authority.empty() && authority.front() != ':')
-                return std::nullopt;
-        } else {
-            const auto portColon = authority.find(':');
-            u.host = authority.substr(0, portColon);
-            if (!validPart(u.host, ""))
-                return std::nullopt;
-            authority = portColon == std::string_view::npos ? std::string_view() : authority.substr(portColon);
-        }
-        if (!authority.empty()) {
-            u.port = authority.substr(1);
-            for (char c : *u.port)
-                if (!isDigit(c))
-                    return std::nullopt;
-        }
-    }
-    u.path = rest;
-    if (!validPart(u.path, ":@/"))
+    if (!allowed(rest, ":@/"))
         return std::nullopt;
-    return u;
+    out.path = std::string(rest);
+    return out;
 }
 
-} // namespace velmora::Url
+} // namespace Url
+
+} // namespace velmora

@@ -1,31 +1,43 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
-// URL components exactly as written (RFC 3986): no case folding, no percent-decoding, and an
-// empty query, fragment, port or user part still counts as present. Shared by every check of a
-// configured or typed address.
-namespace velmora::Url {
+namespace velmora {
 
-struct Parts {
-    std::string_view scheme;
-    bool hasAuthority = false;
-    std::optional<std::string_view> userinfo;
-    // The host as written; an IP literal without its brackets ("::1" for "[::1]").
-    std::string_view host;
-    bool ipLiteral = false;
-    std::optional<std::string_view> port;
-    std::string_view path;
-    std::optional<std::string_view> query;
-    std::optional<std::string_view> fragment;
+// An absolute URL cut into its RFC 3986 parts, each exactly as written: nothing is lower-cased,
+// decoded or resolved, so callers can demand an exact "http" or compare a host themselves.
+struct UrlParts {
+    std::string scheme;
+    std::optional<std::string> userInfo; // what stands before "@" in the authority, when there is one
+    std::string host;                    // empty without an authority; an IPv6 literal keeps its brackets
+    std::optional<std::uint16_t> port;   // none when absent or written empty ("host:")
+    std::string path;
+    std::optional<std::string> query;    // after "?", without it
+    std::optional<std::string> fragment; // after "#", without it
 
-    // The port as a number: none when absent, empty or above 65535.
-    std::optional<int> portNumber() const;
+    bool hostIsIPv6() const { return host.size() >= 2 && host.front() == '['; }
+    // The host without the brackets of an IPv6 literal ("::1" for "[::1]").
+    std::string_view bareHost() const;
 };
 
-// None when the text is not a URL with a scheme, or a component holds a character its grammar
-// does not allow. The parts view into `text`.
-std::optional<Parts> parse(std::string_view text);
+// The one small, strict URL splitter of the program (libcurl's lower-cases the scheme).
+namespace Url {
 
-} // namespace velmora::Url
+// Splits `url`, or gives none when it is not an absolute URL written as RFC 3986 allows:
+// - a scheme (a letter, then letters, digits, "+", "-" or ".") and ":" must lead;
+// - only printable ASCII is allowed, without space and the characters RFC 3986 never allows
+//   ("<", ">", "\"", "{", "}", "|", "\\", "^", "`"); every "%" starts two hex digits;
+// - "//" starts the authority, which runs to the first "/", "?" or "#"; it holds at most one "@";
+// - the host is a bracketed IPv6 literal (hex digits, ":" and ".", with at least one ":"; no zone,
+//   no IPvFuture) or a name of unreserved, sub-delimiter and percent-encoded characters;
+// - the port is decimal digits up to 65535;
+// - the fragment holds no "#".
+// Without "//" after the scheme there is no authority: host empty, everything else the path.
+std::optional<UrlParts> split(std::string_view url);
+
+} // namespace Url
+
+} // namespace velmora

@@ -1,0 +1,110 @@
+#include "ui/dev_seed.hpp"
+
+#include <array>
+
+#include <nlohmann/json.hpp>
+
+#include "core/store/credentials.hpp"
+#include "core/store/file_util.hpp"
+#include "core/store/token_store.hpp"
+
+namespace velmora::DevSeed {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<Level, 7> allLevels{Level::none,     Level::key,   Level::bot,      Level::shortcut,
+                                         Level::activity, Level::entry, Level::shortcuts};
+
+} // namespace
+
+std::string_view rawValue(Level level)
+{
+    switch (level) {
+    case Level::none:
+        return "none";
+    case Level::key:
+        return "key";
+    case Level::bot:
+        return "bot";
+    case Level::shortcut:
+        return "shortcut";
+    case Level::activity:
+        return "activity";
+    case Level::entry:
+        return "entry";
+    case Level::shortcuts:
+        return "shortcuts";
+    }
+    return "none";
+}
+
+std::optional<Level> levelFrom(std::string_view raw)
+{
+    for (Level l : allLevels)
+        if (rawValue(l) == raw)
+            return l;
+    return std::nullopt;
+}
+
+std::string sha256Hex(std::string_view text)
+{
+    return TokenStore::sha256Hex(text);
+}
+
+void writeFakeLogin(const fs::path& userHome)
+{
+    const fs::path file = Credentials(fs::path(), userHome).loginFile();
+    FileUtil::ensurePrivateDir(file.parent_path());
+    nlohmann::ordered_json login;
+    login["apiKey"] = fakeKey;
+    login["backendUrl"] = Credentials::cursorBackend;
+    FileUtil::writePrivateFile(file, login.dump());
+}
+
+void writeLegacyFolder(const fs::path& userHome, double nowMs)
+{
+    const fs::path dir = userHome / ".velmora";
+    FileUtil::ensurePrivateDir(dir);
+    const double ts = nowMs - 86400000.0;
+    using nlohmann::json;
+
+    json config = {
+        {"bots",
+         {{"velmora", {{"name", "velmora"}, {"sessionId", "14752726"}, {"strictEcho", true}}},
+          {"kitchen", {{"name", "Kitchen"}, {"sessionId", "555"}, {"strictEcho", true}}}}},
+        {"settings", {{"siriLang", "en-US"}, {"port", 18927}, {"setupPort", 18928}}},
+    };
+    json state = {
+        {"cursors",
+         {{"velmora", {{"cursor", "-1"}, {"maxSeq", "0"}, {"syncedAt", ts}, {"sessionId", "14752726"}}}}},
+    };
+    json tokens = {
+        {"tokens",
+         json::array({
+             {{"id", "1e9ac0ffee01"}, {"hash", sha256Hex(legacyToken)}, {"bot", "velmora"}, {"label", "House Butler"},
+              {"state", "active"}, {"createdAt", ts}, {"activatedAt", ts}, {"siriLang", "en-US"},
+              {"sessionId", "14752726"}},
+             {{"id", "1e9ac0ffee02"}, {"hash", sha256Hex(legacyToken2)}, {"bot", "kitchen"},
+              {"label", "Kitchen Helper"}, {"state", "active"}, {"createdAt", ts}, {"activatedAt", ts},
+              {"siriLang", "en-US"}},
+             {{"id", "1e9ac0ffee03"}, {"hash", sha256Hex(legacyToken3)}, {"bot", "velmora"}, {"label", "Ask Velmora"},
+              {"state", "retired"}, {"createdAt", ts}, {"retiredAt", ts}, {"siriLang", "en-US"},
+              {"sessionId", "14752726"}},
+         })},
+    };
+    json secrets = {{"bdkApiKey", fakeKey}};
+
+    FileUtil::writeJSON(dir / "config.json", config);
+    FileUtil::writeJSON(dir / "state.json", state);
+    FileUtil::writeJSON(dir / "tokens.json", tokens);
+    FileUtil::writeJSON(dir / "secrets.json", secrets);
+}
+
+void writeLegacyFolder(const fs::path& userHome)
+{
+    writeLegacyFolder(userHome, FileUtil::nowMs());
+}
+
+} // namespace velmora::DevSeed

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace velmora {
+
+// The chosen app icon; stored under its raw string.
+enum class IconChoice { automatic, glow, black, white };
+// A drawing style of the icon; the preferences' older key `appIcon` held one.
+enum class AppIcon { glow, black, white };
+
+inline constexpr std::array<IconChoice, 4> allIconChoices{IconChoice::automatic, IconChoice::glow, IconChoice::black,
+                                                          IconChoice::white};
+
+std::string_view rawValue(IconChoice choice);
+std::string_view rawValue(AppIcon style);
+// Exact raw value only; none for anything else.
+std::optional<IconChoice> iconChoiceFrom(std::string_view raw);
+std::optional<AppIcon> appIconFrom(std::string_view raw);
+
+} // namespace velmora
