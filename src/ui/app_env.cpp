@@ -14,6 +14,7 @@
 #include "core/store/random.hpp"
 #include "core/store/service_address.hpp"
 #include "core/text/url.hpp"
+#include "ui/raw_names.hpp"
 
 namespace velmora {
 
@@ -21,38 +22,31 @@ namespace fs = std::filesystem;
 
 const std::set<int> AppEnv::reservedPorts{8787, 8788, 18787};
 
+namespace {
+
+constexpr RawNames<Appearance, 3> appearanceNames{{"system", "light", "dark"}};
+constexpr RawNames<InstallTarget, 2> targetNames{{"mac", "iphone"}};
+
+} // namespace
+
 std::string_view rawValue(Appearance appearance)
 {
-    switch (appearance) {
-    case Appearance::system:
-        return "system";
-    case Appearance::light:
-        return "light";
-    case Appearance::dark:
-        return "dark";
-    }
-    return "system";
+    return appearanceNames.of(appearance);
 }
 
 std::string_view rawValue(InstallTarget target)
 {
-    return target == InstallTarget::mac ? "mac" : "iphone";
+    return targetNames.of(target);
 }
 
 std::optional<Appearance> appearanceFrom(std::string_view raw)
 {
-    for (Appearance a : allAppearances)
-        if (rawValue(a) == raw)
-            return a;
-    return std::nullopt;
+    return appearanceNames.from(raw);
 }
 
 std::optional<InstallTarget> installTargetFrom(std::string_view raw)
 {
-    for (InstallTarget t : allInstallTargets)
-        if (rawValue(t) == raw)
-            return t;
-    return std::nullopt;
+    return targetNames.from(raw);
 }
 
 fs::path AppEnv::defaultUserHome()

@@ -5,30 +5,26 @@
 #include <system_error>
 
 #include "core/store/home.hpp"
+#include "ui/raw_names.hpp"
 
 namespace velmora {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+constexpr RawNames<AppPlacement, 3> placementNames{{"applications", "translocated", "elsewhere"}};
+
+} // namespace
+
 std::string_view rawValue(AppPlacement placement)
 {
-    switch (placement) {
-    case AppPlacement::applications:
-        return "applications";
-    case AppPlacement::translocated:
-        return "translocated";
-    case AppPlacement::elsewhere:
-        return "elsewhere";
-    }
-    return "elsewhere";
+    return placementNames.of(placement);
 }
 
 std::optional<AppPlacement> appPlacementFrom(std::string_view raw)
 {
-    for (AppPlacement p : {AppPlacement::applications, AppPlacement::translocated, AppPlacement::elsewhere})
-        if (rawValue(p) == raw)
-            return p;
-    return std::nullopt;
+    return placementNames.from(raw);
 }
 
 namespace AppPlacements {

@@ -1,12 +1,11 @@
 #include "ui/dev_seed.hpp"
 
-#include <array>
-
 #include <nlohmann/json.hpp>
 
 #include "core/store/credentials.hpp"
 #include "core/store/file_util.hpp"
 #include "core/store/token_store.hpp"
+#include "ui/raw_names.hpp"
 
 namespace velmora::DevSeed {
 
@@ -14,38 +13,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<Level, 7> allLevels{Level::none,     Level::key,   Level::bot,      Level::shortcut,
-                                         Level::activity, Level::entry, Level::shortcuts};
+constexpr RawNames<Level, 7> levelNames{{"none", "key", "bot", "shortcut", "activity", "entry", "shortcuts"}};
 
 } // namespace
 
 std::string_view rawValue(Level level)
 {
-    switch (level) {
-    case Level::none:
-        return "none";
-    case Level::key:
-        return "key";
-    case Level::bot:
-        return "bot";
-    case Level::shortcut:
-        return "shortcut";
-    case Level::activity:
-        return "activity";
-    case Level::entry:
-        return "entry";
-    case Level::shortcuts:
-        return "shortcuts";
-    }
-    return "none";
+    return levelNames.of(level);
 }
 
 std::optional<Level> levelFrom(std::string_view raw)
 {
-    for (Level l : allLevels)
-        if (rawValue(l) == raw)
-            return l;
-    return std::nullopt;
+    return levelNames.from(raw);
 }
 
 std::string sha256Hex(std::string_view text)

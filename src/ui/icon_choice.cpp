@@ -1,49 +1,34 @@
 #include "ui/icon_choice.hpp"
 
+#include "ui/raw_names.hpp"
+
 namespace velmora {
+
+namespace {
+
+constexpr RawNames<IconChoice, 4> choiceNames{{"automatic", "glow", "black", "white"}};
+constexpr RawNames<AppIcon, 3> styleNames{{"glow", "black", "white"}};
+
+} // namespace
 
 std::string_view rawValue(IconChoice choice)
 {
-    switch (choice) {
-    case IconChoice::automatic:
-        return "automatic";
-    case IconChoice::glow:
-        return "glow";
-    case IconChoice::black:
-        return "black";
-    case IconChoice::white:
-        return "white";
-    }
-    return "automatic";
+    return choiceNames.of(choice);
 }
 
 std::string_view rawValue(AppIcon style)
 {
-    switch (style) {
-    case AppIcon::glow:
-        return "glow";
-    case AppIcon::black:
-        return "black";
-    case AppIcon::white:
-        return "white";
-    }
-    return "glow";
+    return styleNames.of(style);
 }
 
 std::optional<IconChoice> iconChoiceFrom(std::string_view raw)
 {
-    for (IconChoice c : allIconChoices)
-        if (rawValue(c) == raw)
-            return c;
-    return std::nullopt;
+    return choiceNames.from(raw);
 }
 
 std::optional<AppIcon> appIconFrom(std::string_view raw)
 {
-    for (AppIcon s : {AppIcon::glow, AppIcon::black, AppIcon::white})
-        if (rawValue(s) == raw)
-            return s;
-    return std::nullopt;
+    return styleNames.from(raw);
 }
 
 } // namespace velmora
