@@ -33,14 +33,6 @@ std::int64_t msSince(SteadyClock::time_point start)
     return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count();
 }
 
-std::size_t scalarCount(std::string_view text)
-{
-    std::size_t count = 0;
-    for (std::size_t pos = 0; pos < text.size(); ++count)
-        Text::nextScalar(text, pos);
-    return count;
-}
-
 // The watchdog, the hang-up hook and the waiting `ask` share it; the worker is cancelled through it.
 struct Racers {
     explicit Racers(const asio::any_io_executor& executor, std::shared_ptr<AskRun> r)
@@ -117,7 +109,7 @@ asio::awaitable<AskResult> AskService::ask(AskRequest request)
         tail->second->cancel();
     if (question.empty())
         co_return refuse("empty", std::string(messages.emptyQuestion));
-    if (static_cast<std::int64_t>(scalarCount(question)) > settings.maxQuestionChars)
+    if (static_cast<std::int64_t>(Text::scalarCount(question)) > settings.maxQuestionChars)
         co_return refuse("too-long", std::string(messages.tooLong));
     if (inFlight_.contains(bot->sessionId))
         co_return refuse("in-flight", Langs::spaceMixed(messages.inFlight(bot->name), code(request.lang)));

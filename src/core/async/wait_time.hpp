@@ -19,6 +19,17 @@ inline std::chrono::milliseconds clampMs(std::int64_t ms)
     return std::chrono::milliseconds(ms > maxMs ? maxMs : ms);
 }
 
+// Milliseconds computed in floating point (a scripted wait times a unit), truncated toward zero and
+// kept within 0..maxMs before any conversion, so no product overflows an integer (NaN waits no time).
+inline std::int64_t truncMs(double ms)
+{
+    if (!(ms > 0))
+        return 0;
+    if (ms >= static_cast<double>(maxMs))
+        return maxMs;
+    return static_cast<std::int64_t>(ms);
+}
+
 } // namespace WaitTime
 
 } // namespace velmora

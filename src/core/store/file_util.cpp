@@ -78,6 +78,11 @@ std::optional<unsigned> mode(const fs::path& path)
 
 std::optional<std::string> readIfExists(const fs::path& file)
 {
+    return readIfExists(file, std::string().max_size());
+}
+
+std::optional<std::string> readIfExists(const fs::path& file, std::size_t maxBytes)
+{
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
@@ -89,6 +94,10 @@ std::optional<std::string> readIfExists(const fs::path& file)
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n > 0) {
+            if (static_cast<std::size_t>(n) > maxBytes - out.size()) {
+                ::close(fd);
+                throw FileError(lastComponent(file) + " is too large");
+            }
             out.append(buf, static_cast<std::size_t>(n));
             continue;
         }

@@ -28,6 +28,8 @@ void ensurePrivateDir(const std::filesystem::path& dir);
 std::optional<unsigned> mode(const std::filesystem::path& path);
 // The file's bytes, none when it does not exist.
 std::optional<std::string> readIfExists(const std::filesystem::path& file);
+// The same, refusing a file of more than `maxBytes` with "<name> is too large" (nothing more is read).
+std::optional<std::string> readIfExists(const std::filesystem::path& file, std::size_t maxBytes);
 // The atomic private write: the target is either untouched or wholly replaced, mode 0600.
 void writePrivateFile(const std::filesystem::path& file, std::string_view bytes);
 // Pretty-printed, keys ascending, one final line feed. Throws on a non-finite number.

@@ -18,15 +18,6 @@ namespace {
 constexpr std::size_t tokenBytes = 32;
 constexpr std::size_t idBytes = tokenIdLength / 2; // two hex digits a byte
 
-std::string sha256(std::string_view text)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1)
-        throw Error("SHA-256 is not available");
-    return std::string(reinterpret_cast<const char*>(digest), length);
-}
-
 bool holds(const std::vector<BotGrant>& bots, const BotGrant& grant)
 {
     return std::find(bots.begin(), bots.end(), grant) != bots.end();
@@ -125,6 +116,15 @@ TokenStore::takeoverChain(const std::optional<std::string>& from,
     while (current && chain.insert(*current).second)
         current = unusedReplaces(*current);
     return chain;
+}
+
+std::string TokenStore::sha256(std::string_view text)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+        throw Error("SHA-256 is not available");
+    return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
 std::string TokenStore::sha256Hex(std::string_view text)

@@ -111,6 +111,8 @@ public:
     static std::unordered_set<std::string>
     takeoverChain(const std::optional<std::string>& from,
                   const std::function<std::optional<std::string>(const std::string&)>& unusedReplaces);
+    // The SHA-256 digest: 32 raw bytes, or 64 lowercase hex digits.
+    static std::string sha256(std::string_view text);
     static std::string sha256Hex(std::string_view text);
     static bool constantTimeEqual(std::string_view a, std::string_view b);
     // Pairs of hex digits (either case) to bytes; empty when a pair is not hex; an odd last digit is ignored.

@@ -30,6 +30,14 @@ char32_t nextScalar(std::string_view s, std::size_t& pos)
     return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
 }
 
+std::size_t scalarCount(std::string_view s)
+{
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < s.size(); ++count)
+        nextScalar(s, pos);
+    return count;
+}
+
 void appendUtf8(std::string& out, char32_t c)
 {
     uint8_t buf[4];

@@ -35,6 +35,8 @@ bool isSpaceOrTab(char32_t c);
 std::size_t utf16Length(std::string_view utf8);
 // Byte offset in `utf8` of UTF-16 offset `units` (clamped to the text's end; never splits a scalar).
 std::size_t byteOffsetOfUtf16(std::string_view utf8, std::size_t units);
+// Number of Unicode scalar values (a malformed byte counts as one).
+std::size_t scalarCount(std::string_view utf8);
 // Number of user-perceived characters (extended grapheme clusters).
 std::size_t graphemeCount(std::string_view utf8);
 
