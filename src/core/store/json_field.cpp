@@ -55,13 +55,18 @@ std::int64_t integer(const nlohmann::json& value)
     }
     if (value.is_number_integer())
         return value.get<std::int64_t>();
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        // 2^63 is exact as a double; anything at or above it does not fit.
-        if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
-            return static_cast<std::int64_t>(d);
-    }
+    if (value.is_number_float())
+        if (const auto n = exactInteger(value.get<double>()))
+            return *n;
     wrongType("an integer");
+}
+
+std::optional<std::int64_t> exactInteger(double d)
+{
+    // 2^63 is exact as a double; anything at or above it does not fit.
+    if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+        return static_cast<std::int64_t>(d);
+    return std::nullopt;
 }
 
 double number(const nlohmann::json& value)
@@ -89,6 +94,16 @@ std::string requiredString(const nlohmann::json& object, std::string_view key)
 double requiredNumber(const nlohmann::json& object, std::string_view key)
 {
     return number(required(object, key));
+}
+
+std::int64_t requiredInteger(const nlohmann::json& object, std::string_view key)
+{
+    return integer(required(object, key));
+}
+
+bool requiredBoolean(const nlohmann::json& object, std::string_view key)
+{
+    return boolean(required(object, key));
 }
 
 std::optional<std::string> optionalString(const nlohmann::json& object, std::string_view key)

@@ -21,12 +21,16 @@ const nlohmann::json* member(const nlohmann::json& object, std::string_view key)
 std::string string(const nlohmann::json& value);
 // An integral JSON number within the signed 64-bit range (1.0 is 1; 1.5 throws).
 std::int64_t integer(const nlohmann::json& value);
+// The double itself when it is a whole number within the signed 64-bit range.
+std::optional<std::int64_t> exactInteger(double d);
 double number(const nlohmann::json& value);
 bool boolean(const nlohmann::json& value);
 
 // Required members: missing or null throws.
 std::string requiredString(const nlohmann::json& object, std::string_view key);
 double requiredNumber(const nlohmann::json& object, std::string_view key);
+std::int64_t requiredInteger(const nlohmann::json& object, std::string_view key);
+bool requiredBoolean(const nlohmann::json& object, std::string_view key);
 
 std::optional<std::string> optionalString(const nlohmann::json& object, std::string_view key);
 std::optional<std::int64_t> optionalInteger(const nlohmann::json& object, std::string_view key);
