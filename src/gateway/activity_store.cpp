@@ -1,6 +1,7 @@
 #include "gateway/activity_store.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <type_traits>
 #include <utility>
 
@@ -137,8 +138,9 @@ void ActivityStore::count(std::string_view endpoint, std::string_view outcome)
 void ActivityStore::bump(std::string_view endpoint, std::string_view outcome)
 {
     const double minute = std::floor(opt_.now() / 60000.0) * 60000.0;
-    std::string key = std::to_string(static_cast<long long>(minute));
-    key += '|';
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%.0f|", minute);
+    std::string key = stamp;
     key += endpoint;
     key += '|';
     key += outcome;
