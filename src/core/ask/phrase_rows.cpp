@@ -1,5 +1,10 @@
 #include "core/ask/phrase_rows.hpp"
 
+#include <map>
+
+#include "core/text/regex.hpp"
+#include "core/text/text.hpp"
+
 namespace velmora {
 
 namespace {
@@ -170,6 +175,28 @@ constexpr std::array<PhraseRow, 11> table{{
 const std::array<PhraseRow, 11>& PhraseRow::rows()
 {
     return table;
+}
+
+bool PhraseRow::scriptMatches(std::string_view phrase) const
+{
+    static const Text::Regex product("(?i)vare zid");
+    static const Text::Regex spaces("\\s+");
+    // Each distinct script pattern compiled once.
+    static const auto scripts = [] {
+        std::map<std::string_view, Text::Regex> m;
+        for (const PhraseRow& row : table)
+            m.try_emplace(row.script, row.script);
+        return m;
+    }();
+
+    const std::string folded = spaces.replaceAll(product.replaceAll(phrase, " "), " ");
+    // Every space separator and tab is a single U+0020 by now.
+    const auto begin = folded.find_first_not_of(' ');
+    if (begin == std::string::npos)
+        return true;
+    const std::string_view rest = std::string_view(folded).substr(begin, folded.find_last_not_of(' ') + 1 - begin);
+    const auto known = scripts.find(script);
+    return known != scripts.end() ? known->second.search(rest) : Text::Regex(script).search(rest);
 }
 
 const PhraseRow& PhraseRow::of(ReplyLang lang)

@@ -26,6 +26,10 @@ struct PhraseRow {
     std::string_view probeName;              // name of a wait-probe Shortcut
     std::string_view labName;                // name of a lab Shortcut
 
+    // Whether Siri in this language can hear `phrase`: with every "vare zid" (any case) taken out,
+    // white space folded and trimmed, the rest is empty or wholly in the row's script.
+    bool scriptMatches(std::string_view phrase) const;
+
     // One row per reply language, in allReplyLangs order.
     static const std::array<PhraseRow, 11>& rows();
     static const PhraseRow& of(ReplyLang lang);
