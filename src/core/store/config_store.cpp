@@ -46,6 +46,12 @@ void ConfigStore::save()
     store_.save();
 }
 
+void ConfigStore::replace(ConfigData data)
+{
+    store_.data() = std::move(data);
+    save();
+}
+
 std::optional<Bot> ConfigStore::bot(std::string_view key) const
 {
     const auto& bots = store_.data().bots;

@@ -45,6 +45,8 @@ public:
     // Writes the whole content. A failed write forgets the fingerprint, so the next refresh
     // reads the file again instead of trusting the changed memory.
     void save();
+    // Makes `data` the whole configuration and writes it (the caller holds the file's lock).
+    void replace(ConfigData data);
 
     Settings settings() const { return Settings(store_.data().settings); }
     std::optional<Bot> bot(std::string_view key) const;

@@ -83,6 +83,12 @@ Home::Home(std::optional<fs::path> root, bool allowInGit)
     root_ = candidate;
 }
 
+std::array<fs::path, 4> Home::activityFiles() const
+{
+    const fs::path db = activity() / "activity.sqlite";
+    return {db, db.string() + "-wal", db.string() + "-shm", db.string() + "-journal"};
+}
+
 void Home::prepare() const
 {
     FileUtil::ensurePrivateDir(root_);

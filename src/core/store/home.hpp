@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <optional>
 
@@ -30,8 +31,11 @@ public:
     std::filesystem::path logs() const { return root_ / "Logs"; }
     std::filesystem::path shortcuts() const { return root_ / "Shortcuts"; }
     std::filesystem::path activity() const { return root_ / "Activity"; }
+    // The activity database and the side files SQLite may keep beside it.
+    std::array<std::filesystem::path, 4> activityFiles() const;
     std::filesystem::path lab() const { return root_ / "lab.json"; }
     std::filesystem::path usage() const { return root_ / "usage.json"; }
+    std::filesystem::path appPreferences() const { return root_ / "app.json"; }
     std::filesystem::path gatewayLock() const { return root_ / "gateway.lock"; }
     std::filesystem::path controlSocket() const { return root_ / "control.sock"; }
 
