@@ -1,6 +1,7 @@
 #include "core/housekeeping/reset.hpp"
 
 #include <cerrno>
+#include <functional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -67,23 +68,11 @@ void empty(const fs::path& dir, std::string_view keepSuffix)
     }
 }
 
-std::int64_t countBots(const Home& home)
+// A store that cannot be read or decoded counts as empty; the reset replaces it all the same.
+std::int64_t countOrZero(const std::function<std::size_t()>& count)
 {
     try {
-        ConfigStore store(home.config());
-        store.load();
-        return static_cast<std::int64_t>(store.bots().size());
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-std::int64_t countShortcuts(const Home& home)
-{
-    try {
-        TokenStore store(home.tokens());
-        store.load();
-        return static_cast<std::int64_t>(store.list().size());
+        return static_cast<std::int64_t>(count());
     } catch (const std::exception&) {
         return 0;
     }
@@ -119,8 +108,8 @@ asio::awaitable<Report> run(Home home, bool removeKey, fs::path userHome)
 
     // 5, 6
     Report report;
-    report.bots = countBots(home);
-    report.shortcuts = countShortcuts(home);
+    report.bots = countOrZero([&] { return ConfigStore(home.config()).load().bots().size(); });
+    report.shortcuts = countOrZero([&] { return TokenStore(home.tokens()).load().list().size(); });
     // 7
     FileUtil::writeJSON(home.tokens(), TokenFile());
     FileUtil::writeJSON(home.state(), StateData());
