@@ -112,7 +112,7 @@ void to_json(json& j, const AppPrefs& p)
 
 fs::path AppPrefs::file(const Home& home)
 {
-    return home.root() / "app.json";
+    return home.appPreferences();
 }
 
 AppPrefs AppPrefs::load(const Home& home)
