@@ -1,7 +1,6 @@
 #include "core/ask/ask_worker.hpp"
 
 #include <algorithm>
-#include <climits>
 #include <utility>
 
 #include <asio/error.hpp>
@@ -78,13 +77,25 @@ void appendNew(std::vector<Entry>& held, std::vector<Entry>& read)
     read.clear();
 }
 
+// Speech cleaning drops marks and foreign runs, which can join the pieces of a secret written around
+// them; a secret that holds such marks itself is spoken without them.
+std::string withoutSpokenSecrets(std::string_view text, const std::vector<std::string>& secrets)
+{
+    std::vector<std::string> forms = secrets;
+    for (const std::string& secret : secrets)
+        forms.push_back(Speech::unmarked(secret));
+    std::string out = ProtocolFilter::withoutSecrets(text, forms);
+    return out.size() == text.size() ? out : Speech::trim(out);
+}
+
 // The answer, cleaned for speech.
 asio::awaitable<AskResult> answer(const Input& in, const Decision::Accept& accepted)
 {
     in.run->mark("reply_ms");
     const std::string cleaned = ProtocolFilter::clean(accepted.text, in.requestId, in.secrets);
-    const int limit = static_cast<int>(std::clamp<std::int64_t>(in.maxSpoken, 1, INT_MAX));
-    std::string spoken = Speech::speakable(cleaned, limit);
+    // Secrets go before the cut, so that no part of one is left at the end.
+    std::string spoken = Speech::truncate(withoutSpokenSecrets(Speech::sanitize(cleaned), in.secrets),
+                                          Speech::spokenLimit(in.maxSpoken));
     if (spoken.empty() && accepted.ended)
         spoken = std::string(in.messages->goodbye);
     if (spoken.empty())
@@ -92,6 +103,11 @@ asio::awaitable<AskResult> answer(const Input& in, const Decision::Accept& accep
     auto voice = Speech::forVoice(spoken, in.request.lang);
     if (!voice)
         co_return finish(in, Ending { "unspeakable", std::string(in.messages->wrongScript), "script" });
+    if (voice->partial) {
+        voice->text = withoutSpokenSecrets(voice->text, in.secrets);
+        if (voice->text.empty())
+            co_return finish(in, Ending { "unspeakable", std::string(in.messages->unspeakable) });
+    }
     if (in.request.stillGranted && !co_await in.request.stillGranted())
         co_return finish(in, revokedEnding(in, "after-reply"));
     Ending e { "answered", voice->text };

@@ -1,6 +1,7 @@
 #include "core/ask/protocol_filter.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "core/ask/envelope.hpp"
@@ -30,6 +31,42 @@ void removeAll(std::string& text, std::string_view what)
     out.append(text, from, std::string::npos);
     text = std::move(out);
 }
+
+bool isSecret(const std::string& text)
+{
+    return Text::graphemeCount(text) >= 8;
+}
+
+// One secret as a string-matching automaton: state k means the text read so far ends with the
+// secret's first k bytes.
+class SecretMatcher {
+public:
+    explicit SecretMatcher(std::string_view secret) : secret_(secret), fallback_(secret.size() + 1, 0)
+    {
+        for (std::size_t i = 1, k = 0; i < secret_.size(); ++i) {
+            while (k > 0 && secret_[i] != secret_[k])
+                k = fallback_[k];
+            if (secret_[i] == secret_[k])
+                ++k;
+            fallback_[i + 1] = k;
+        }
+    }
+
+    std::size_t length() const { return secret_.size(); }
+
+    std::size_t next(std::size_t state, char c) const
+    {
+        if (state == secret_.size())
+            state = fallback_[state];
+        while (state > 0 && secret_[state] != c)
+            state = fallback_[state];
+        return secret_[state] == c ? state + 1 : 0;
+    }
+
+private:
+    std::string_view secret_;
+    std::vector<std::size_t> fallback_;
+};
 
 const Text::Regex& headerPattern()
 {
@@ -83,7 +120,7 @@ std::string clean(std::string_view text, std::optional<std::string_view> request
     std::string out(text);
 
     for (const std::string& secret : secrets) {
-        if (Text::graphemeCount(secret) >= 8)
+        if (isSecret(secret))
             removeAll(out, secret);
     }
 
@@ -111,6 +148,40 @@ std::string clean(std::string_view text, std::optional<std::string_view> request
     }
 
     removeAll(out, Envelope::endMark);
+    // The removals above can join the two halves of a secret written around a tag or a mark.
+    return withoutSecrets(out, secrets);
+}
+
+std::string withoutSecrets(std::string_view text, const std::vector<std::string>& secrets)
+{
+    std::vector<SecretMatcher> matchers;
+    for (const std::string& secret : secrets)
+        if (isSecret(secret))
+            matchers.emplace_back(secret);
+    if (matchers.empty())
+        return std::string(text);
+
+    // One pass, linear in the text: the output and, for each of its lengths, every matcher's state.
+    // When a secret completes at the output's end it is taken back off, and the states return to
+    // those before it, so what follows is matched against what now precedes it.
+    std::string out;
+    out.reserve(text.size());
+    std::vector<std::vector<std::uint32_t>> states(matchers.size(), std::vector<std::uint32_t>{0});
+    for (char c : text) {
+        out.push_back(c);
+        std::size_t complete = 0;
+        for (std::size_t m = 0; m < matchers.size(); ++m) {
+            const std::size_t state = matchers[m].next(states[m].back(), c);
+            states[m].push_back(static_cast<std::uint32_t>(state));
+            if (state == matchers[m].length() && complete == 0)
+                complete = state;
+        }
+        if (complete > 0) {
+            out.resize(out.size() - complete);
+            for (auto& s : states)
+                s.resize(s.size() - complete);
+        }
+    }
     return out;
 }
 

@@ -15,6 +15,11 @@ namespace velmora::ProtocolFilter {
 std::string clean(std::string_view text, std::optional<std::string_view> requestId,
                   const std::vector<std::string>& secrets = {});
 
+// The text with every secret of 8 characters or more removed, again and again until none is left:
+// removing one occurrence (or a mark written inside a secret) can join the pieces around it into
+// another. Used after the filter's other steps and again after speech cleaning.
+std::string withoutSecrets(std::string_view text, const std::vector<std::string>& secrets);
+
 // The fixed instruction texts of every language (intro, style, statement, with and without the
 // closing parenthesis), longest first.
 const std::vector<std::string>& fixed();

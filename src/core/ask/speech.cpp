@@ -153,6 +153,10 @@ icu::UnicodeString lineMarks(const icu::UnicodeString& input)
     return out;
 }
 
+// Characters the formatting rules drop wherever they stand.
+constexpr std::string_view emphasisMarks = R"([*_~|])";
+constexpr std::string_view emojiMarks = R"([\p{Extended_Pictographic}\p{Emoji_Modifier}\x{FE0F}\x{200D}])";
+
 struct Rule {
     std::unique_ptr<Regex> pattern;
     icu::UnicodeString replacement;
@@ -194,9 +198,9 @@ const std::vector<Rule>& rules()
         // List and heading marks at line starts; a mark must be followed by white space ("-5" stays).
         r.push_back(scanned(lineMarks));
         // Emphasis and table characters.
-        r.push_back(rule(R"([*_~|])", ""));
+        r.push_back(rule(emphasisMarks, ""));
         // Emoji, skin tones, variation selector 16, zero-width joiners.
-        r.push_back(rule(R"([\p{Extended_Pictographic}\p{Emoji_Modifier}\x{FE0F}\x{200D}])", ""));
+        r.push_back(rule(emojiMarks, ""));
         // White space runs, line breaks included.
         r.push_back(rule("[" + ws + "]+", " "));
         return r;
@@ -332,6 +336,36 @@ std::string trimEnd(std::string_view text)
             end = pos;
     }
     return std::string(text.substr(0, end));
+}
+
+int spokenLimit(std::int64_t setting)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(setting, 1, maxSpokenLimit));
+}
+
+std::string unmarked(std::string_view text)
+{
+    static const icu::UnicodeSet marks = makeSet("[" + std::string(emphasisMarks) + std::string(emojiMarks) + "]");
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t from = pos;
+        if (!marks.contains(static_cast<UChar32>(Text::nextScalar(text, pos))))
+            out.append(text, from, pos - from);
+    }
+    return out;
+}
+
+std::string trim(std::string_view text)
+{
+    std::size_t start = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        if (!isTrimmed(Text::nextScalar(text, pos)))
+            break;
+        start = pos;
+    }
+    return trimEnd(text.substr(start));
 }
 
 std::string sanitize(std::string_view text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,13 @@ namespace velmora::Speech {
 
 // Largest weighted share of foreign letters that is still spoken (after removing them).
 inline constexpr double maxForeignShare = 0.2;
+
+// Longest spoken answer in Unicode scalars, whatever the setting: about twenty minutes of speech.
+inline constexpr int maxSpokenLimit = 20'000;
+
+// The limit `speakable` uses for a spoken-length setting: at least 1, at most maxSpokenLimit, so a
+// huge setting cannot make every answer cost its whole length in cleaning.
+int spokenLimit(std::int64_t setting);
 
 // A text a voice of the reply language can read; `partial` when foreign runs were removed.
 struct Voiced {
@@ -31,11 +39,15 @@ std::string truncate(std::string_view text, int limit);
 std::string sanitize(std::string_view text);
 // Empty quotes and brackets, stray punctuation and white space tidied after foreign runs were removed.
 std::string tidy(std::string_view text);
+// The text without the characters the formatting rules drop wherever they stand: emphasis and table
+// marks, emoji, skin tones, variation selector 16 and zero-width joiners.
+std::string unmarked(std::string_view text);
 // True when no letter of the text is foreign to a voice of `lang`.
 bool readable(std::string_view text, ReplyLang lang);
 
 // Members of the speech trim set: ASCII white space, no-break spaces, the Unicode spaces and U+FEFF.
 bool isTrimmed(char32_t c);
 std::string trimEnd(std::string_view text);
+std::string trim(std::string_view text);
 
 } // namespace velmora::Speech

@@ -228,6 +228,40 @@ TEST(AskWorker, WaitingForTheAnswer)
     });
 }
 
+// The session's key is "sk-test-key-0123456789". Speech cleaning strips marks and foreign runs, which
+// join the pieces of a secret written around them; none of it may be spoken.
+TEST(AskWorker, SecretsJoinedBySpeechCleaningAreNotSpoken)
+{
+    const auto bot = [](std::string text, std::vector<std::string> redact = {},
+                        std::optional<std::int64_t> limit = std::nullopt) {
+        return [text, redact, limit](AskFixture& f, AskRequest& r) {
+            r.redact = redact;
+            if (limit) {
+                SettingsPatch settings;
+                settings.maxSpokenChars = SpokenLimits { { "en", *limit } };
+                f.writeConfig(settings);
+            }
+            test::answerTagged(*f.sim, text);
+        };
+    };
+    const std::optional<std::string> none;
+    runCases({
+        { "emphasis marks inside", bot("Your key is sk-test-*key*-0123456789 now."), "answered", "Your key is  now.",
+          none, {}, {}, 1 },
+        { "a zero-width joiner inside", bot("Key sk-test-\u200Dkey-0123456789"), "answered", "Key", none, {}, {}, 1 },
+        { "a variation selector inside", bot("Key sk-test-key\uFE0F-0123456789 here"), "answered", "Key  here", none,
+          {}, {}, 1 },
+        { "a foreign letter inside", bot("Your key is sk-test-\u0434key-0123456789 now"), "answered",
+          "Your key is  now", "script-partial", {}, {}, 1 },
+        { "a redacted secret whose own marks are stripped", bot("Token tok_en*_value_1234 end", { "tok_en_value_1234" }),
+          "answered", "Token  end", none, {}, {}, 1 },
+        { "a secret across the cut", bot("Key: sk-test-*key-0123456789* and more words after it", {}, 20), "answered",
+          "Key:  and more words…", none, {}, {}, 1 },
+        { "nothing but the secret", bot("sk-test-**key**-0123456789"), "unspeakable", std::string(en.unspeakable),
+          none, {}, { "a_len" }, 1 },
+    });
+}
+
 // The caller hangs up just after the given history read (numbered from 1) has come back, before
 // the worker has gone on with its page.
 void hangUpAfterRead(AskFixture& f, AskRequest& r, int call)

@@ -3,6 +3,8 @@
 #include "core/ask/envelope.hpp"
 #include "core/text/text.hpp"
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace velmora {
@@ -32,6 +34,58 @@ TEST(ProtocolFilter, SecretsOfEightCharactersOrMore)
     EXPECT_EQ(clean("token: t0k3n-s3cr3t-value", id, {"", "short", "t0k3n-s3cr3t-value"}), "token: ");
     // Characters, not bytes: seven Cyrillic letters are 14 bytes and stay.
     EXPECT_EQ(clean("ключ секретн", std::nullopt, {"секретн"}), "ключ секретн");
+}
+
+// A secret written around something the filter removes comes together once that is gone; so does
+// one written around another copy of itself.
+TEST(ProtocolFilter, SecretsJoinedByARemovalGoToo)
+{
+    const std::string key = "sk-secret-key-0123456789";
+    const struct {
+        const char* what;
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"reply tag inside", "Key: sk-secret-[vl:0123456789ab]key-0123456789 ok", "Key:  ok"},
+        {"end mark inside", "Key: sk-secret-[end]key-0123456789", "Key: "},
+        {"another request's tag inside", "sk-secret-[vl:ffffffffffff]key-0123456789!", "!"},
+        {"marker inside", "sk-secret-vl:0123456789ab key-0123456789", "sk-secret- key-0123456789"},
+        {"instruction text inside", "sk-" + std::string(ProtocolFilter::fixed().back()) + "secret-key-0123456789", ""},
+        {"nested in itself", "a sk-secret-sk-secret-key-0123456789key-0123456789 b", "a  b"},
+        {"nested twice, around a tag", "sk-secret-sk-[end]secret-key-0123456789key-0123456789", ""},
+        {"two secrets, one inside the other", "sk-secret-t0k3n-[end]s3cr3tkey-0123456789", ""},
+        {"pieces that stay apart", "sk-secret- key-0123456789", "sk-secret- key-0123456789"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clean(c.in, id, {key, "t0k3n-s3cr3t"}), c.out) << c.what;
+}
+
+TEST(ProtocolFilter, WithoutSecretsRemovesUntilNoneIsLeft)
+{
+    using ProtocolFilter::withoutSecrets;
+    EXPECT_EQ(withoutSecrets("abcdefgh", {"abcdefg"}), "abcdefgh");
+    EXPECT_EQ(withoutSecrets("xxabcabcdefghdefghyy", {"abcdefgh"}), "xxyy");
+    // Self-overlapping secrets: the text never ends up holding one.
+    EXPECT_EQ(withoutSecrets("aaaaaaaaaaaaaaaaaaaab", {"aaaaaaaab"}), "aaaaaaaaaaaa");
+    EXPECT_EQ(withoutSecrets("abababababab", {"abababab"}), "abab");
+    EXPECT_EQ(withoutSecrets("", {"abcdefgh"}), "");
+    EXPECT_EQ(withoutSecrets("text", {}), "text");
+
+    // Random texts over the secrets' own letters: nothing of 8 characters or more is left.
+    const std::vector<std::string> secrets = {"abcabcab", "bcaaaacb", "aab"};
+    std::mt19937 rng(12);
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(rng() % 60);
+        for (int i = 0; i < length; ++i)
+            text += "abc"[rng() % 3];
+        const std::string out = withoutSecrets(text, secrets);
+        EXPECT_EQ(out.find(secrets[0]), std::string::npos) << text;
+        EXPECT_EQ(out.find(secrets[1]), std::string::npos) << text;
+        // Only whole secrets go: the output is the text with some secrets taken out, so no longer.
+        EXPECT_LE(out.size(), text.size());
+        EXPECT_EQ((text.size() - out.size()) % 8, 0u) << text;
+    }
 }
 
 TEST(ProtocolFilter, ReplyTagAndEndMarkKeepTheSpacesAround)

@@ -198,20 +198,7 @@ std::string referenceSanitize(const std::string& text)
     }
     std::string out;
     s.toUTF8String(out);
-    return Speech::trimEnd(out);
-}
-
-std::string trimStart(const std::string& s)
-{
-    std::size_t pos = 0;
-    std::size_t start = 0;
-    while (pos < s.size()) {
-        std::size_t next = pos;
-        if (!Speech::isTrimmed(Text::nextScalar(s, next)))
-            break;
-        start = pos = next;
-    }
-    return s.substr(start);
+    return Speech::trim(out);
 }
 
 #undef WS
@@ -227,7 +214,7 @@ TEST(SpeechSanitize, ScansAgreeWithThePatterns)
         const int length = static_cast<int>(rng() % 24);
         for (int i = 0; i < length; ++i)
             text += tokens[rng() % tokens.size()];
-        ASSERT_EQ(Speech::sanitize(text), trimStart(referenceSanitize(text))) << "input: " << ::testing::PrintToString(text);
+        ASSERT_EQ(Speech::sanitize(text), referenceSanitize(text)) << "input: " << ::testing::PrintToString(text);
     }
 }
 
