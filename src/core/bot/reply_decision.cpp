@@ -6,19 +6,11 @@
 
 #include "core/bot/reply_tag.hpp"
 #include "core/store/seq.hpp"
-#include "core/text/regex.hpp"
 #include "core/text/text.hpp"
 
 namespace velmora {
 
 namespace {
-
-// Any reply tag, this question's or another's.
-const Text::Regex& tagLike()
-{
-    static const Text::Regex pattern(R"(\[vl:[^\]\s]*\])");
-    return pattern;
-}
 
 const std::string& textOf(const Entry& e)
 {
@@ -176,7 +168,7 @@ Decision decideReply(const std::vector<Entry>& entries, std::string_view baseMax
         for (const Entry* e : r.group->entries) {
             if (e->kind != "send-message")
                 continue;
-            const auto found = tagLike().firstMatch(textOf(*e));
+            const auto found = ReplyTag::firstTagLike(textOf(*e));
             if (found && *found != tag)
                 return { Decision::Refuse { Refusal::O5, userSeq, r.group->seq.description() } };
         }

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
+
+#include <unicode/regex.h>
+
 #include "core/bot/reply_decision.hpp"
+#include "core/bot/reply_tag.hpp"
 #include "core/store/seq.hpp"
 
 using namespace velmora;
@@ -131,4 +137,43 @@ TEST(Refusal, RawValues)
     EXPECT_EQ(rawValue(Refusal::O3), "O3");
     EXPECT_EQ(refusalFrom("O5"), Refusal::O5);
     EXPECT_EQ(refusalFrom("O4"), std::nullopt);
+}
+
+// The foreign-tag search is a scan of ours (the pattern engine is quadratic on a run of "[vl:");
+// it must find what the pattern finds.
+TEST(ReplyTag, FirstTagLikeAgreesWithThePattern)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError pe;
+    const std::unique_ptr<icu::RegexPattern> pattern(
+        icu::RegexPattern::compile(icu::UnicodeString(u"\\[vl:[^\\]\\s]*\\]"), 0, pe, status));
+    ASSERT_TRUE(U_SUCCESS(status));
+    auto reference = [&](const std::string& text) -> std::optional<std::string> {
+        const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+        std::unique_ptr<icu::RegexMatcher> m(pattern->matcher(u, status));
+        if (!m->find())
+            return std::nullopt;
+        std::string out;
+        m->group(status).toUTF8String(out);
+        return out;
+    };
+    const std::vector<std::string> tokens = { "[vl:", "[vl:", "[", "]", "v", "l", ":", "vl:", "0123456789ab", " ",
+                                              "\n", "\u00A0", "\u0085", "\u2028", "\u3000", "\uFEFF", "\x0B",
+                                              "a", "😀", "[vl:0123456789ab]", "]]" };
+    std::mt19937 rng(21);
+    int found = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(rng() % 16);
+        for (int i = 0; i < length; ++i)
+            text += tokens[rng() % tokens.size()];
+        const auto scanned = ReplyTag::firstTagLike(text);
+        const auto expected = reference(text);
+        ASSERT_EQ(scanned ? std::optional<std::string>(*scanned) : std::nullopt, expected)
+            << "input: " << ::testing::PrintToString(text);
+        found += expected.has_value();
+    }
+    // The inputs hold tags and near misses alike.
+    EXPECT_GT(found, 4000);
+    EXPECT_LT(found, 16000);
 }
