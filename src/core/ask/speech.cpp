@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include <unicode/uchar.h>
 #include <unicode/uniset.h>
 
 #include "core/text/regex.hpp"
@@ -288,9 +290,185 @@ const Regex& letterOrDigit()
     return re;
 }
 
+// What the tidy patterns' `\s` matches: the White_Space property (all of it in the BMP).
+bool isPatternSpace(char16_t c)
+{
+    return u_isUWhiteSpace(c);
+}
+
+// The closing mark of an opening quote or bracket of the empty-pair rule, else 0.
+char16_t closerOf(char16_t c)
+{
+    switch (c) {
+    case u'"':
+        return u'"';
+    case u'\'':
+        return u'\'';
+    case u'“':
+        return u'”';
+    case u'‘':
+        return u'’';
+    case u'「':
+        return u'」';
+    case u'『':
+        return u'』';
+    case u'(':
+        return u')';
+    case u'（':
+        return u'）';
+    case u'[':
+        return u']';
+    case u'《':
+        return u'》';
+    case u'«':
+        return u'»';
+    default:
+        return 0;
+    }
+}
+
+// Empty quotes and brackets, as the replacement of
+// `(?:"\s*"|“\s*”|'\s*'|‘\s*’|「\s*」|『\s*』|\(\s*\)|（\s*）|\[\s*\]|《\s*》|«\s*»)` by nothing, repeated until
+// nothing changes. Repeating the pattern costs a pass over the whole text per nesting level; this
+// runs the same passes, but each after the first looks only where the one before removed a pair:
+// every pair a pass can find spans such a place, because the pass before it took every pair it saw
+// or a mark of it. The text is a linked list of its units; a white-space run knows its two ends (a
+// union-find over the runs, merged when a removal brings two together), so a pair's other mark
+// is found in one step. Passes pick pairs leftmost first without overlap, as the pattern does; a
+// straight quote can close one pair or open the next, so this order matters.
+icu::UnicodeString withoutEmptyPairs(const icu::UnicodeString& input)
+{
+    const char16_t* s = input.getBuffer();
+    const int32_t n = input.length();
+    const int32_t head = -1;
+    std::vector<int32_t> prev(static_cast<std::size_t>(n));
+    std::vector<int32_t> next(static_cast<std::size_t>(n));
+    std::vector<int32_t> parent(static_cast<std::size_t>(n), -1); // white-space units only
+    std::vector<int32_t> lo(static_cast<std::size_t>(n));          // of a run's root: its first unit
+    std::vector<int32_t> hi(static_cast<std::size_t>(n));          // and its last
+    const auto at = [](std::vector<int32_t>& v, int32_t i) -> int32_t& { return v[static_cast<std::size_t>(i)]; };
+    for (int32_t i = 0; i < n; ++i) {
+        at(prev, i) = i - 1;
+        at(next, i) = i + 1;
+        if (isPatternSpace(s[i])) {
+            const bool continues = i > 0 && at(parent, i - 1) >= 0;
+            const int32_t root = continues ? at(parent, i - 1) : i;
+            at(parent, i) = root;
+            if (!continues)
+                at(lo, root) = i;
+            at(hi, root) = i;
+        }
+    }
+    const auto find = [&](int32_t x) {
+        while (at(parent, x) != x) {
+            at(parent, x) = at(parent, at(parent, x));
+            x = at(parent, x);
+        }
+        return x;
+    };
+    const auto isSpace = [&](int32_t i) { return i >= 0 && i < n && at(parent, i) >= 0; };
+    // The nearest unit that is not white space, from `x` leftwards or rightwards (x included).
+    const auto solidLeft = [&](int32_t x) { return isSpace(x) ? at(prev, at(lo, find(x))) : x; };
+    const auto solidRight = [&](int32_t x) { return isSpace(x) ? at(next, at(hi, find(x))) : x; };
+    // The closing mark of the pair that the opening mark at `o` starts, or -1.
+    const auto pairFrom = [&](int32_t o) -> int32_t {
+        const char16_t close = closerOf(s[o]);
+        if (close == 0)
+            return -1;
+        const int32_t c = solidRight(at(next, o));
+        return c < n && s[c] == close ? c : -1;
+    };
+
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (int32_t i = 0; i < n;) {
+        const int32_t c = pairFrom(i);
+        if (c >= 0) {
+            pairs.emplace_back(i, c);
+            i = c + 1;
+        } else {
+            ++i;
+        }
+    }
+    int32_t first = n > 0 ? 0 : n;
+    std::vector<int32_t> joins;
+    while (!pairs.empty()) {
+        // Take the pass's pairs out; each leaves a join, named by the unit left of it.
+        joins.clear();
+        for (const auto& [o, c] : pairs) {
+            const int32_t left = at(prev, o);
+            const int32_t right = at(next, c);
+            if (left == head)
+                first = right;
+            else
+                at(next, left) = right;
+            if (right < n)
+                at(prev, right) = left;
+            if (isSpace(left) && isSpace(right)) {
+                const int32_t a = find(left);
+                const int32_t b = find(right);
+                at(parent, b) = a;
+                at(hi, a) = at(hi, b);
+            }
+            if (joins.empty() || joins.back() != left)
+                joins.push_back(left);
+        }
+        // The next pass: the pair across each join, left to right, none overlapping the one before.
+        pairs.clear();
+        int32_t tried = head;
+        int32_t lastClose = head;
+        for (const int32_t join : joins) {
+            const int32_t o = solidLeft(join);
+            if (o == head || o == tried || o == lastClose)
+                continue;
+            tried = o;
+            const int32_t c = pairFrom(o);
+            if (c >= 0) {
+                pairs.emplace_back(o, c);
+                lastClose = c;
+            }
+        }
+    }
+    icu::UnicodeString out;
+    for (int32_t i = first; i < n; i = at(next, i))
+        out.append(s[i]);
+    return out;
+}
+
+bool isTidyPunct(char16_t c)
+{
+    return std::u16string_view(u",.;:!?，。！？；：、").find(c) != std::u16string_view::npos;
+}
+
+// White space before punctuation, as `\s+([,.;:!?，。！？；：、])` replaced by "$1": a white-space run
+// goes when one of those marks follows it. Our own scan: the engine tries the pattern at every unit
+// of a long run and reads the rest of the run each time.
+icu::UnicodeString withoutSpaceBeforePunct(const icu::UnicodeString& input)
+{
+    const char16_t* s = input.getBuffer();
+    const int32_t n = input.length();
+    icu::UnicodeString out;
+    int32_t copied = 0;
+    for (int32_t i = 0; i < n;) {
+        if (!isPatternSpace(s[i])) {
+            ++i;
+            continue;
+        }
+        int32_t end = i;
+        while (end < n && isPatternSpace(s[end]))
+            ++end;
+        if (end < n && isTidyPunct(s[end])) {
+            out.append(input, copied, i - copied);
+            copied = end;
+        }
+        i = end;
+    }
+    if (copied == 0)
+        return input;
+    out.append(input, copied, n - copied);
+    return out;
+}
+
 struct Tidy {
-    Regex emptyPairs{R"re((?:"\s*"|“\s*”|'\s*'|‘\s*’|「\s*」|『\s*』|\(\s*\)|（\s*）|\[\s*\]|《\s*》|«\s*»))re"};
-    Regex spaceBeforePunct{R"(\s+([,.;:!?，。！？；：、]))"};
     Regex punctRun{R"(([,，、;；:：])(?:\s*[,，、;；:：])+)"};
     Regex punctBeforeEnd{R"([,，、;；:：]\s*([.。!！?？]))"};
     Regex leading{R"(^[\s,，、;；:：.。]+)"};
@@ -402,16 +580,8 @@ std::string tidy(std::string_view text)
 {
     const Tidy& t = tidyPatterns();
     const icu::UnicodeString none;
-    icu::UnicodeString s = Text::toUnicode(text);
-    if (!s.isEmpty()) {
-        for (;;) {
-            icu::UnicodeString next = t.emptyPairs.replaceAll(s, none);
-            if (next == s)
-                break;
-            s = std::move(next);
-        }
-    }
-    s = t.spaceBeforePunct.replaceAll(s, u"$1");
+    icu::UnicodeString s = withoutEmptyPairs(Text::toUnicode(text));
+    s = withoutSpaceBeforePunct(s);
     s = t.punctRun.replaceAll(s, u"$1");
     s = t.punctBeforeEnd.replaceAll(s, u"$1");
     s = t.leading.replaceAll(s, none);

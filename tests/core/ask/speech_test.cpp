@@ -220,3 +220,74 @@ TEST(SpeechSanitize, ScansAgreeWithThePatterns)
 
 } // namespace
 } // namespace velmora
+
+// The empty-pair and space-before-punctuation steps of tidy are scans of ours; tidy must give what
+// the patterns give.
+namespace velmora {
+namespace {
+
+icu::UnicodeString replaced(const char16_t* pattern, const icu::UnicodeString& text, const char16_t* replacement)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError pe;
+    std::unique_ptr<icu::RegexPattern> p(icu::RegexPattern::compile(icu::UnicodeString(pattern), 0, pe, status));
+    std::unique_ptr<icu::RegexMatcher> m(p->matcher(text, status));
+    icu::UnicodeString out = m->replaceAll(icu::UnicodeString(replacement), status);
+    EXPECT_TRUE(U_SUCCESS(status));
+    return out;
+}
+
+std::string referenceTidy(const std::string& text)
+{
+    icu::UnicodeString s = icu::UnicodeString::fromUTF8(text);
+    if (!s.isEmpty()) {
+        for (;;) {
+            icu::UnicodeString next =
+                replaced(uR"((?:"\s*"|“\s*”|'\s*'|‘\s*’|「\s*」|『\s*』|\(\s*\)|（\s*）|\[\s*\]|《\s*》|«\s*»))", s, u"");
+            if (next == s)
+                break;
+            s = next;
+        }
+    }
+    s = replaced(uR"(\s+([,.;:!?，。！？；：、]))", s, u"$1");
+    s = replaced(uR"(([,，、;；:：])(?:\s*[,，、;；:：])+)", s, u"$1");
+    s = replaced(uR"([,，、;；:：]\s*([.。!！?？]))", s, u"$1");
+    s = replaced(uR"(^[\s,，、;；:：.。]+)", s, u"");
+    s = replaced(uR"(\s+)", s, u" ");
+    s = replaced(uR"(^[\p{Zs}\t]+|[\p{Zs}\t]+$)", s, u"");
+    std::string out;
+    s.toUTF8String(out);
+    return out;
+}
+
+TEST(SpeechTidy, ScansAgreeWithThePatterns)
+{
+    // Marks of every pair (straight quotes open and close alike), white space of several kinds,
+    // punctuation and letters, so that pairs nest, touch and overlap.
+    const std::vector<std::string> tokens = {
+        "\"", "\"", "'", "“", "”", "‘", "’", "「", "」", "『", "』", "(", "(", ")", ")", "（", "）", "[", "]",
+        "《", "》", "«", "»", " ", " ", "  ", "\t", "\n", "\u00A0", "\u3000", "\u0085", "\u2028", ",", ".", "，",
+        "。", "、", ":", "!", "a", "x", "😀"};
+    // Few kinds of marks, so that straight quotes often close one pair and could open the next.
+    const std::vector<std::string> dense = {"\"", "\"", "(", ")", "[", "]", " ", "'", "a"};
+    std::mt19937 rng(17);
+    for (const auto* set : {&tokens, &dense}) {
+        for (int round = 0; round < 20000; ++round) {
+            std::string text;
+            const int length = static_cast<int>(rng() % 28);
+            for (int i = 0; i < length; ++i)
+                text += (*set)[rng() % set->size()];
+            ASSERT_EQ(Speech::tidy(text), referenceTidy(text)) << "input: " << ::testing::PrintToString(text);
+        }
+    }
+}
+
+TEST(SpeechTidy, DeepNestingGoesAtOnce)
+{
+    const std::string nested = std::string(3000, '(') + " \u201C \u201D " + std::string(3000, ')');
+    EXPECT_EQ(Speech::tidy("a " + nested + " b"), "a b");
+    EXPECT_EQ(Speech::tidy("a \"()\" \" b"), referenceTidy("a \"()\" \" b"));
+}
+
+} // namespace
+} // namespace velmora
