@@ -4,6 +4,7 @@
 
 #include "ask_fixture.hpp"
 #include "core/ask/messages.hpp"
+#include "core/ask/speech.hpp"
 #include "core/bot/bdk_error.hpp"
 
 namespace velmora {
@@ -228,37 +229,51 @@ TEST(AskWorker, WaitingForTheAnswer)
     });
 }
 
+// The bot answers with `text`; the question carries `redact`, and the English spoken limit is `limit`.
+std::function<void(AskFixture&, AskRequest&)> answering(std::string text, std::vector<std::string> redact = {},
+                                                        std::optional<std::int64_t> limit = std::nullopt)
+{
+    return [text, redact, limit](AskFixture& f, AskRequest& r) {
+        r.redact = redact;
+        if (limit) {
+            SettingsPatch settings;
+            settings.maxSpokenChars = SpokenLimits { { "en", *limit } };
+            f.writeConfig(settings);
+        }
+        test::answerTagged(*f.sim, text);
+    };
+}
+
 // The session's key is "sk-test-key-0123456789". Speech cleaning strips marks and foreign runs, which
 // join the pieces of a secret written around them; none of it may be spoken.
 TEST(AskWorker, SecretsJoinedBySpeechCleaningAreNotSpoken)
 {
-    const auto bot = [](std::string text, std::vector<std::string> redact = {},
-                        std::optional<std::int64_t> limit = std::nullopt) {
-        return [text, redact, limit](AskFixture& f, AskRequest& r) {
-            r.redact = redact;
-            if (limit) {
-                SettingsPatch settings;
-                settings.maxSpokenChars = SpokenLimits { { "en", *limit } };
-                f.writeConfig(settings);
-            }
-            test::answerTagged(*f.sim, text);
-        };
-    };
     const std::optional<std::string> none;
     runCases({
-        { "emphasis marks inside", bot("Your key is sk-test-*key*-0123456789 now."), "answered", "Your key is  now.",
+        { "emphasis marks inside", answering("Your key is sk-test-*key*-0123456789 now."), "answered", "Your key is  now.",
           none, {}, {}, 1 },
-        { "a zero-width joiner inside", bot("Key sk-test-\u200Dkey-0123456789"), "answered", "Key", none, {}, {}, 1 },
-        { "a variation selector inside", bot("Key sk-test-key\uFE0F-0123456789 here"), "answered", "Key  here", none,
+        { "a zero-width joiner inside", answering("Key sk-test-\u200Dkey-0123456789"), "answered", "Key", none, {}, {}, 1 },
+        { "a variation selector inside", answering("Key sk-test-key\uFE0F-0123456789 here"), "answered", "Key  here", none,
           {}, {}, 1 },
-        { "a foreign letter inside", bot("Your key is sk-test-\u0434key-0123456789 now"), "answered",
+        { "a foreign letter inside", answering("Your key is sk-test-\u0434key-0123456789 now"), "answered",
           "Your key is  now", "script-partial", {}, {}, 1 },
-        { "a redacted secret whose own marks are stripped", bot("Token tok_en*_value_1234 end", { "tok_en_value_1234" }),
+        { "a redacted secret whose own marks are stripped", answering("Token tok_en*_value_1234 end", { "tok_en_value_1234" }),
           "answered", "Token  end", none, {}, {}, 1 },
-        { "a secret across the cut", bot("Key: sk-test-*key-0123456789* and more words after it", {}, 20), "answered",
+        { "a secret across the cut", answering("Key: sk-test-*key-0123456789* and more words after it", {}, 20), "answered",
           "Key:  and more words…", none, {}, {}, 1 },
-        { "nothing but the secret", bot("sk-test-**key**-0123456789"), "unspeakable", std::string(en.unspeakable),
+        { "nothing but the secret", answering("sk-test-**key**-0123456789"), "unspeakable", std::string(en.unspeakable),
           none, {}, { "a_len" }, 1 },
+    });
+}
+
+// A huge spoken-length setting is bounded, so that it cannot make every answer cost its whole length.
+TEST(AskWorker, SpokenLimitIsBounded)
+{
+    const std::string words = std::string(Speech::maxSpokenLimit + 5000, 'a');
+    runCases({
+        { "a setting of 10^12", answering(words, {}, 1'000'000'000'000), "answered",
+          std::string(Speech::maxSpokenLimit, 'a') + "…", std::nullopt, {}, {}, 1 },
+        { "a setting of 0 keeps one character", answering("Hello", {}, 0), "answered", "H…", std::nullopt, {}, {}, 1 },
     });
 }
 

@@ -98,6 +98,15 @@ TEST(SpeechSpeakable, SanitizesThenCuts)
     EXPECT_EQ(Speech::speakable(longText, 600), std::string(600, 'x') + "…");
 }
 
+TEST(SpeechSpokenLimit, SettingsAreBounded)
+{
+    EXPECT_EQ(Speech::spokenLimit(600), 600);
+    EXPECT_EQ(Speech::spokenLimit(0), 1);
+    EXPECT_EQ(Speech::spokenLimit(-7), 1);
+    EXPECT_EQ(Speech::spokenLimit(Speech::maxSpokenLimit), Speech::maxSpokenLimit);
+    EXPECT_EQ(Speech::spokenLimit(10'000'000'000), Speech::maxSpokenLimit);
+}
+
 TEST(SpeechTidy, RemovesWhatForeignRunsLeaveBehind)
 {
     const Case cases[] = {
