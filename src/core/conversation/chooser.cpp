@@ -1,6 +1,7 @@
 #include "core/conversation/chooser.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -355,28 +356,84 @@ std::u32string scalars(std::string_view text)
     return out;
 }
 
-// Han characters as toneless pinyin. The transliterator is costly to build (tens of milliseconds) and
-// not thread-safe: one instance, used under a lock.
+// Han characters as toneless pinyin. The transliterator is costly to build (about 100 ms) and not
+// thread-safe: one instance, used under a lock.
+std::mutex toLatinLock;
+
+icu::Transliterator* toLatin()
+{
+    static const std::unique_ptr<icu::Transliterator> t = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> made(icu::Transliterator::createInstance(
+            "Han-Latin; NFD; [:Nonspacing Mark:] Remove; NFC", UTRANS_FORWARD, status));
+        return U_FAILURE(status) ? nullptr : std::move(made);
+    }();
+    return t.get();
+}
+
 std::string romanised(const std::string& text)
 {
-    static std::mutex lock;
-    static const std::unique_ptr<icu::Transliterator> toLatin = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(
-            "Han-Latin; NFD; [:Nonspacing Mark:] Remove; NFC", UTRANS_FORWARD, status));
-        return U_FAILURE(status) ? nullptr : std::move(t);
-    }();
-    if (!toLatin)
+    icu::Transliterator* t = toLatin();
+    if (!t)
         return text;
     icu::UnicodeString u = Text::toUnicode(text);
     {
-        std::lock_guard<std::mutex> guard(lock);
-        toLatin->transliterate(u);
+        std::lock_guard<std::mutex> guard(toLatinLock);
+        t->transliterate(u);
     }
     return u.isEmpty() ? text : Text::toUtf8(u);
 }
 
+std::string withoutNonspacingMarks(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t from = pos;
+        if (u_charType(static_cast<UChar32>(Text::nextScalar(text, pos))) != U_NON_SPACING_MARK)
+            out.append(text, from, pos - from);
+    }
+    return out;
+}
+
+std::size_t scalarCount(std::string_view text)
+{
+    std::size_t n = 0;
+    for (unsigned char c : text)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// The longest text that can still come near a candidate: one of c scalars is near only at a distance
+// of at most c / 4, and two texts are at least their difference in length apart.
+std::size_t reach(const std::vector<std::vector<std::string>>& names)
+{
+    std::size_t longest = 0;
+    for (const auto& list : names)
+        for (const std::string& candidate : list) {
+            const std::size_t c = scalarCount(candidate);
+            longest = std::max(longest, c + c / 4);
+        }
+    return longest;
+}
+
+std::atomic<bool> tablesBuilt{false};
+
 } // namespace
+
+void prepare()
+{
+    (void)vocabulary(ReplyLang::en); // every language's lists at once
+    (void)romanised("中");
+    (void)isCharacterBoundary("ab", 1);
+    tablesBuilt.store(true, std::memory_order_release);
+}
+
+bool prepared()
+{
+    return tablesBuilt.load(std::memory_order_acquire);
+}
 
 std::set<std::string> words(const std::vector<std::string_view>& list)
 {
@@ -478,6 +535,9 @@ std::optional<std::size_t> closest(std::string_view text, const std::vector<std:
         std::size_t distance;
         bool ok;
     };
+    // A text out of every candidate's reach is near none; the distances would cost its whole length.
+    if (scalarCount(text) > reach(names))
+        return std::nullopt;
     const std::u32string a = scalars(text);
     std::vector<Best> taking;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -541,7 +601,13 @@ Match match(std::string_view text, const std::vector<EntryChoice>& choices, Repl
     for (auto& list : candidates)
         for (std::string& candidate : list)
             candidate = norm(romanised(candidate));
-    return pick(closest(norm(romanised(t)), candidates));
+    // Romanising drops nonspacing marks and keeps every other scalar (at worst three conjoining jamo
+    // become one syllable), so a longer text cannot come near a name and is not romanised: that costs
+    // time quadratic in the text's length. The marks go first, as romanising would remove them anyway.
+    const std::string bare = withoutNonspacingMarks(t);
+    if (scalarCount(bare) > 3 * reach(candidates))
+        return Match::none();
+    return pick(closest(norm(romanised(bare)), candidates));
 }
 
 } // namespace Chooser

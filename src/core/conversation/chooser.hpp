@@ -79,6 +79,14 @@ struct Match {
     }
 };
 
+// Builds, once, what matching needs: every language's word lists in normalised form and the Mandarin
+// transliterator, about 200 ms together. Blocking and thread-safe; later calls return at once. The
+// chooser's owner has it run off the core thread when it starts (ChooserTables); a call that comes
+// first builds what it needs itself, on its own thread.
+void prepare();
+// True once prepare() has finished.
+bool prepared();
+
 // The normalised forms of the words.
 std::set<std::string> words(const std::vector<std::string_view>& list);
 bool isYes(std::string_view text, ReplyLang lang);

@@ -1,9 +1,13 @@
 #include "core/conversation/chooser.hpp"
 
+#include <algorithm>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unicode/translit.h>
 
 namespace velmora {
 namespace {
@@ -254,6 +258,153 @@ TEST(EntryPreviewLines, SampleExchange)
     EXPECT_NE(lines[1].text.find("9 BotI."), std::string::npos) << lines[1].text;
     EXPECT_EQ(lines[1].text.find("BotJ"), std::string::npos);
     EXPECT_NE(ChooserText::of(ReplyLang::en).menu(ten).find("10 BotJ."), std::string::npos);
+}
+
+} // namespace
+} // namespace velmora
+
+// Long utterances are turned away before the distances and the romanisation, which cost time in
+// their length (the romanisation quadratic); that must decide exactly as the full comparison does.
+namespace velmora {
+namespace {
+
+std::optional<std::size_t> referenceClosest(const std::string& text, const std::vector<std::vector<std::string>>& names)
+{
+    auto scalars = [](const std::string& s) {
+        std::u32string out;
+        const icu::UnicodeString u = icu::UnicodeString::fromUTF8(s);
+        for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1))
+            out += static_cast<char32_t>(u.char32At(i));
+        return out;
+    };
+    struct Best {
+        std::size_t index, distance;
+        bool ok;
+    };
+    std::vector<Best> taking;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::optional<Best> best;
+        for (const std::string& candidate : names[i]) {
+            if (candidate.empty())
+                continue;
+            const std::u32string c = scalars(candidate);
+            const std::size_t d = Chooser::editDistance(scalars(text), c);
+            if (!best || d < best->distance)
+                best = Best{i, d, c.size() / 4 >= d};
+        }
+        if (best)
+            taking.push_back(*best);
+    }
+    std::stable_sort(taking.begin(), taking.end(), [](const Best& x, const Best& y) { return x.distance < y.distance; });
+    if (taking.empty() || !taking[0].ok)
+        return std::nullopt;
+    if (taking.size() == 1 || taking[1].distance >= taking[0].distance + 2)
+        return taking[0].index;
+    return std::nullopt;
+}
+
+std::string pinyin(const std::string& text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    static const std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(
+        "Han-Latin; NFD; [:Nonspacing Mark:] Remove; NFC", UTRANS_FORWARD, status));
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+    t->transliterate(u);
+    std::string out;
+    u.toUTF8String(out);
+    return u.isEmpty() ? text : out;
+}
+
+// The whole decision, every step on the whole utterance.
+Match referenceMatch(const std::string& text, const std::vector<EntryChoice>& choices, ReplyLang lang)
+{
+    const std::string t = Chooser::norm(text);
+    if (t.empty() || choices.empty())
+        return Match::none();
+    std::vector<std::vector<std::string>> names;
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        names.push_back(Chooser::matchableNames(choices, i, lang));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (std::find(names[i].begin(), names[i].end(), t) != names[i].end())
+            return Match::exact(i);
+    if (const auto n = Chooser::number(text, lang))
+        return static_cast<std::size_t>(*n) <= choices.size() ? Match::exact(static_cast<std::size_t>(*n) - 1)
+                                                               : Match::none();
+    if (Chooser::reserved(lang).contains(t))
+        return Match::none();
+    std::vector<std::vector<std::string>> candidates;
+    for (const EntryChoice& c : choices) {
+        std::vector<std::string> list;
+        for (const std::string& n : c.aliases)
+            if (!Chooser::norm(n).empty())
+                list.push_back(Chooser::norm(n));
+        if (!Chooser::norm(c.name).empty())
+            list.insert(list.begin(), Chooser::norm(c.name));
+        candidates.push_back(std::move(list));
+    }
+    const auto pick = [&](std::optional<std::size_t> i) {
+        return i && !names[*i].empty() ? Match::fuzzy(*i) : Match::none();
+    };
+    if (const auto i = referenceClosest(t, candidates))
+        return pick(i);
+    if (lang != ReplyLang::zhCN && lang != ReplyLang::zhTW)
+        return Match::none();
+    for (auto& list : candidates)
+        for (std::string& candidate : list)
+            candidate = Chooser::norm(pinyin(candidate));
+    return pick(referenceClosest(Chooser::norm(pinyin(t)), candidates));
+}
+
+TEST(ChooserMatch, LongUtterancesDecideAsTheFullComparison)
+{
+    const std::vector<std::vector<EntryChoice>> menus = {
+        {bot("小助手"), bot("Nova", {"诺瓦"})},
+        {bot("晓明"), bot("Maximilian"), bot("Ada Lovelace", {"ada"})},
+        {bot("Kim")},
+    };
+    // Han characters alike in sound, Latin pieces, combining marks, a jamo pair and spaces.
+    const std::vector<std::string> tokens = {"小", "晓", "助", "住", "手", "首", "诺", "瓦", "明", "nova", "max",
+                                             "imilian", "ada", "kim", "a", "x", "\u0301", "\u0323", " ", "\u1100\u1161",
+                                             "一", "2"};
+    // Names and near misses of them, in Han characters and in Latin letters.
+    const std::vector<std::string> seeds = {"小助手", "晓助首", "小住", "诺瓦", "糯娃", "nova", "晓明", "小明", "maxmilian",
+                                            "maximillian", "adalovelace", "ada lovlace", "kim", "kin", ""};
+    std::mt19937 rng(5);
+    int fuzzy = 0;
+    for (int round = 0; round < 6000; ++round) {
+        const auto some = [&](int count) {
+            std::string out;
+            for (int i = 0; i < count; ++i)
+                out += tokens[rng() % tokens.size()];
+            return out;
+        };
+        // Mostly utterance-sized, now and then far longer than any name.
+        std::string text = some(static_cast<int>(rng() % 3)) + seeds[rng() % seeds.size()] + some(static_cast<int>(rng() % 3));
+        if (round % 10 == 0)
+            text += some(20 + static_cast<int>(rng() % 60));
+        const auto& menu = menus[rng() % menus.size()];
+        for (ReplyLang lang : {ReplyLang::zhCN, ReplyLang::en}) {
+            const Match got = Chooser::match(text, menu, lang);
+            const Match want = referenceMatch(text, menu, lang);
+            ASSERT_TRUE(got == want) << ::testing::PrintToString(text) << " in " << code(lang) << ": got "
+                                     << static_cast<int>(got.kind) << "/" << got.index << ", want "
+                                     << static_cast<int>(want.kind) << "/" << want.index;
+            fuzzy += want.kind == Match::Kind::fuzzy;
+        }
+    }
+    // Near matches of both kinds occur, not only refusals.
+    EXPECT_GT(fuzzy, 100) << fuzzy;
+}
+
+TEST(ChooserClosest, TextsOutOfReachAreNearNothing)
+{
+    using Names = std::vector<std::vector<std::string>>;
+    // "abcdefgh" reaches 10 scalars: 10 is still compared (two insertions), 11 is not.
+    EXPECT_EQ(Chooser::closest("abcdefghxx", Names{{"abcdefgh"}}), 0u);
+    EXPECT_EQ(Chooser::closest("abcdefghxxx", Names{{"abcdefgh"}}), std::nullopt);
+    EXPECT_EQ(Chooser::closest(std::string(1'000'000, 'a'), Names{{"aaaaaaaa"}}), std::nullopt);
+    EXPECT_EQ(Chooser::match(std::string(300'000, 'a') + "小助手", {bot("小助手"), bot("Nova")}, ReplyLang::zhCN),
+              Match::none());
 }
 
 } // namespace
