@@ -299,32 +299,10 @@ bool isPatternSpace(char16_t c)
 // The closing mark of an opening quote or bracket of the empty-pair rule, else 0.
 char16_t closerOf(char16_t c)
 {
-    switch (c) {
-    case u'"':
-        return u'"';
-    case u'\'':
-        return u'\'';
-    case u'“':
-        return u'”';
-    case u'‘':
-        return u'’';
-    case u'「':
-        return u'」';
-    case u'『':
-        return u'』';
-    case u'(':
-        return u')';
-    case u'（':
-        return u'）';
-    case u'[':
-        return u']';
-    case u'《':
-        return u'》';
-    case u'«':
-        return u'»';
-    default:
-        return 0;
-    }
+    constexpr std::u16string_view openers = u"\"'“‘「『(（[《«";
+    constexpr std::u16string_view closers = u"\"'”’」』)）]》»";
+    const std::size_t i = openers.find(c);
+    return i == std::u16string_view::npos ? 0 : closers[i];
 }
 
 // Empty quotes and brackets, as the replacement of
