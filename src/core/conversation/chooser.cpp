@@ -397,11 +397,12 @@ std::string withoutNonspacingMarks(std::string_view text)
     return out;
 }
 
+// As many as scalars() gives.
 std::size_t scalarCount(std::string_view text)
 {
     std::size_t n = 0;
-    for (unsigned char c : text)
-        n += (c & 0xC0) != 0x80;
+    for (std::size_t pos = 0; pos < text.size(); ++n)
+        (void)Text::nextScalar(text, pos);
     return n;
 }
 
