@@ -358,6 +358,20 @@ TEST(ConversationService, GrantWithdrawnWhileTheBotAnswers)
     EXPECT_EQ(f.asked.size(), 1u);
 }
 
+// The step's work holds what it needs: the service may go while the bot answers.
+TEST(ConversationService, DroppedWhileTheBotAnswers)
+{
+    F f;
+    const std::string run = f.openPlain();
+    f.askGate = std::make_shared<CancelSignal>();
+    auto reply = test::spawn(f.ctx, f.service->step(F::plain(run, 1, "weather?")));
+    test::drain(f.ctx);
+    f.service.reset();
+    f.askGate->cancel();
+    ASSERT_TRUE(test::runUntil(f.ctx, [&] { return reply->done; }));
+    EXPECT_EQ(reply->value->response.say, "Sunny.");
+}
+
 TEST(ConversationService, StepZeroAlwaysOpensANewRun)
 {
     F f;
