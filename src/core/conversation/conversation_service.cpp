@@ -20,11 +20,6 @@ using Next = LoopResponse::Next;
 constexpr std::int64_t maxFollowupIdleMs = 10000;
 constexpr std::size_t maxPromptUnits = 200;
 
-std::string firstSix(const std::string& id)
-{
-    return id.substr(0, 6);
-}
-
 // Trimmed, then at most 200 UTF-16 units, never ending inside a surrogate pair or a UTF-8 sequence.
 std::string openingPrompt(std::string_view prompt)
 {
@@ -106,7 +101,7 @@ asio::awaitable<StepReply> ConversationService::later(ConversationStep s)
 {
     auto self = shared_from_this();
     const Messages& m = Messages::of(s.lang);
-    const std::string run6 = firstSix(s.run);
+    const std::string run6 = RunStoreBase::logId(s.run);
     auto restart = [&](std::string run) {
         return StepReply{LoopResponse{std::string(m.restart), std::string(m.more), Mode::v1, Next::end, std::move(run)},
                          activity("restart", s.step)};
@@ -176,7 +171,7 @@ StepReply ConversationService::revoked(const ConversationStep& s)
 {
     const Messages& m = Messages::of(s.lang);
     runs_->finish(s.run);
-    log({{"event", "conversation"}, {"run", firstSix(s.run)}, {"step", s.step}, {"outcome", "revoked"}});
+    log({{"event", "conversation"}, {"run", RunStoreBase::logId(s.run)}, {"step", s.step}, {"outcome", "revoked"}});
     const auto st = runs_->state(s.run);
     return StepReply{
         LoopResponse{std::string(m.botNotConfigured), std::string(m.more), Mode::v1, Next::end, s.run},
@@ -206,7 +201,7 @@ StepReply ConversationService::close(const ConversationStep& s, const RunState& 
     const Messages& m = Messages::of(s.lang);
     runs_->finish(s.run);
     log({{"event", "conversation"},
-         {"run", firstSix(s.run)},
+         {"run", RunStoreBase::logId(s.run)},
          {"step", s.step},
          {"outcome", reason == "silence" ? "empty" : reason}});
     std::string_view say = m.goodbye;
@@ -263,7 +258,7 @@ asio::awaitable<StepReply> ConversationService::askTurn(ConversationStep s, RunS
         runs_->finish(s.run);
 
     LogEvent event{{"event", "conversation"},
-                   {"run", firstSix(s.run)},
+                   {"run", RunStoreBase::logId(s.run)},
                    {"step", s.step},
                    {"turn", turn},
                    {"outcome", result->outcome},
@@ -337,7 +332,7 @@ asio::awaitable<StepReply> ConversationService::start(ConversationStep s)
                                 });
     if (ends)
         runs_->finish(started.id);
-    log({{"event", "conversation"}, {"run", firstSix(started.id)}, {"step", 0}});
+    log({{"event", "conversation"}, {"run", RunStoreBase::logId(started.id)}, {"step", 0}});
     co_return co_await started.response->result();
 }
 

@@ -50,7 +50,7 @@ asio::awaitable<std::optional<StepReply>> choose(ConversationRunState state, std
     auto event = [&](std::string_view outcome, Next next) {
         if (log)
             log({{"event", "conversation"},
-                 {"run", run.substr(0, 6)},
+                 {"run", RunStoreBase::logId(run)},
                  {"step", step},
                  {"outcome", outcome},
                  {"next", next == Next::listen ? "listen" : "end"}});

@@ -27,11 +27,6 @@ std::int64_t wholeMs(double ms)
     return static_cast<std::int64_t>(ms);
 }
 
-std::string firstSix(const std::string& id)
-{
-    return id.substr(0, 6);
-}
-
 asio::awaitable<LoopResponse> ready(LoopResponse reply, std::string runId)
 {
     reply.run = std::move(runId);
@@ -84,10 +79,10 @@ asio::awaitable<LoopResponse> LabService::handle(LabStep step)
     if (!task) {
         const Runs::Check& verdict = *claim.refused;
         if (verdict.kind != StepCheckKind::repeat) {
-            log({{"event", "lab"}, {"run", firstSix(step.run)}, {"step", step.step}, {"unknown", verdict.text()}});
+            log({{"event", "lab"}, {"run", RunStoreBase::logId(step.run)}, {"step", step.step}, {"unknown", verdict.text()}});
             co_return restart(step.run);
         }
-        log({{"event", "lab"}, {"run", firstSix(step.run)}, {"step", step.step}, {"repeat", true}});
+        log({{"event", "lab"}, {"run", RunStoreBase::logId(step.run)}, {"step", step.step}, {"repeat", true}});
         task = verdict.task;
     }
     co_return co_await task->result();
@@ -116,7 +111,7 @@ asio::awaitable<LoopResponse> LabService::open(LabStep step)
                                 [reply = std::move(reply)](std::string id) { return ready(reply, std::move(id)); });
     if (endsNow)
         runs_->finish(started.id);
-    log({{"event", "lab"}, {"scenario", Lab::text(file.scenario)}, {"run", firstSix(started.id)}, {"step", 0}});
+    log({{"event", "lab"}, {"scenario", Lab::text(file.scenario)}, {"run", RunStoreBase::logId(started.id)}, {"step", 0}});
     co_return co_await started.response->result();
 }
 
@@ -136,7 +131,7 @@ asio::awaitable<LoopResponse> LabService::work(LabStep step, RunState s)
 
     LogEvent event{{"event", "lab"},
                    {"scenario", Lab::text(s.scenario)},
-                   {"run", firstSix(step.run)},
+                   {"run", RunStoreBase::logId(step.run)},
                    {"step", n},
                    {"mode", answered.mode == Mode::v2 ? "v2" : "v1"},
                    {"recv_len", Text::scalarCount(Text::trimJs(step.text))},

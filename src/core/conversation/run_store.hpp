@@ -48,6 +48,8 @@ public:
     static bool isRunId(std::string_view text);
     // The SHA-256 digest (32 bytes) of the text's UTF-8 bytes: how step input is remembered.
     static std::string fingerprint(std::string_view text);
+    // How log events name a run: its first six characters.
+    static std::string logId(std::string_view id) { return std::string(id.substr(0, 6)); }
 
 protected:
     static std::string newRunId();
