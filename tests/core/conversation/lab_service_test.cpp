@@ -1,5 +1,6 @@
 #include "core/conversation/lab_service.hpp"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -229,6 +230,26 @@ TEST(LabService, CallerGivingUpEndsTheWait)
 
     LabStep retry = f.step(opening.run, 1, "anything");
     EXPECT_EQ(f.handle(retry), *reply->value);
+}
+
+// A wait scaled beyond any timer's range is clamped, not overflowed: it still ends on a hang-up.
+TEST(LabService, HugeTimeUnitIsClamped)
+{
+    for (double unit : {1e300, std::numeric_limits<double>::infinity(), -1.0}) {
+        LabFixture f(unit);
+        f.scenario(LabScenario::e7);
+        const LoopResponse opening = f.open();
+        LabStep s = f.step(opening.run, 1, "anything");
+        s.signal = std::make_shared<CancelSignal>();
+        auto reply = test::spawn(f.ctx, f.lab->handle(s));
+        test::drain(f.ctx);
+        if (unit > 0) {
+            EXPECT_FALSE(reply->done) << unit;
+            s.signal->cancel();
+        }
+        ASSERT_TRUE(test::runUntil(f.ctx, [&] { return reply->done; }, 5000)) << unit;
+        EXPECT_EQ(reply->value->say, "Waited 8 seconds.");
+    }
 }
 
 // The service may go while a step still waits: the work holds what it needs.
