@@ -5,6 +5,7 @@
 
 #include "core/ask/messages.hpp"
 #include "core/ask/phrase_rows.hpp"
+#include "core/conversation/chooser_tables.hpp"
 #include "core/conversation/end_words.hpp"
 #include "core/conversation/entry_dialogue.hpp"
 #include "core/store/file_util.hpp"
@@ -60,6 +61,8 @@ ConversationService::ConversationService(asio::any_io_executor executor, Options
 {
     if (!opt_.now)
         opt_.now = FileUtil::nowMs;
+    if (opt_.workers)
+        chooser_ = ChooserTables::start(executor, opt_.workers);
     runs_ = Runs::create(std::move(executor), RunStoreBase::defaultTTLms, opt_.now);
 }
 
@@ -181,6 +184,13 @@ StepReply ConversationService::revoked(const ConversationStep& s)
 asio::awaitable<StepReply> ConversationService::work(ConversationStep s, RunState st, std::int64_t followup)
 {
     if (s.entry && st.entry && (!std::holds_alternative<Pinned>(st.phase) || st.justChosen)) {
+        if (chooser_ && !chooser_->built()) {
+            try {
+                co_await chooser_->ready();
+            } catch (...) {
+                // Not built in time: the chooser builds what it needs itself.
+            }
+        }
         auto chosen =
             co_await EntryDialogue::choose(st, s.text, s.step, s.run, runs_, *s.entry, Messages::of(s.lang), opt_.log);
         if (chosen)

@@ -16,6 +16,7 @@
 namespace velmora {
 
 struct Messages;
+class ChooserTables;
 
 // Answers the steps of conversation and entry Shortcuts: one question to the bot per turn, a bot
 // chosen by voice for entry runs, a retried step answered with the reply already made. Lives on
@@ -35,6 +36,9 @@ public:
         std::function<double()> now;               // ms since 1970; default the wall clock
         std::function<std::int64_t()> followupIdleMs; // default always 0
         StillGranted stillGranted;                 // default always true
+        // Threads that may block (the worker pool): when set, the bot chooser's tables are built there
+        // as the service starts, and entry steps wait for them on the loop.
+        asio::any_io_executor workers;
     };
 
     static std::shared_ptr<ConversationService> create(asio::any_io_executor executor, Options options);
@@ -63,6 +67,7 @@ private:
 
     Options opt_;
     std::shared_ptr<Runs> runs_;
+    std::shared_ptr<ChooserTables> chooser_;
 };
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <asio/thread_pool.hpp>
 #include <gtest/gtest.h>
 
 #include "conversation_fixture.hpp"
@@ -200,6 +201,24 @@ TEST(EntryDialogue, ActivityNamesTheBotOfTheReply)
     const std::string run2 = g.openEntry();
     EXPECT_EQ(g.send(g.entryStep(run2, 1, "quartz")).activity,
               (StepActivity{"no-match", 1, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
+}
+
+// With a worker pool the chooser's tables are built there as the service starts; an entry step
+// waits for them on the loop.
+TEST(EntryDialogue, ChooserTablesBuiltOffTheLoop)
+{
+    asio::thread_pool workers(1);
+    F f;
+    ConversationService::Options o;
+    o.workers = workers.get_executor();
+    auto service = ConversationService::create(f.ctx.get_executor(), o);
+    f.bots = {choice("Alpha"), choice("Beta")};
+    ConversationStep open = f.entryStep("", 0);
+    open.last = 10;
+    const std::string run = runBlocking(f.ctx, service->step(open)).response.run;
+    EXPECT_EQ(runBlocking(f.ctx, service->step(f.entryStep(run, 1, "beta"))).activity->outcome, "chosen");
+    EXPECT_TRUE(Chooser::prepared());
+    workers.join();
 }
 
 // A retry of a choosing step hears the first reply and does not run the dialogue again.
