@@ -178,10 +178,11 @@ asio::awaitable<MadeShortcut> build(const Request& r, const IssuedToken& issued,
     {
         const RemoveOnExit cleanup{unsignedFile};
         co_await r.sign(unsignedFile, signedFile);
-        checkSigned(signedFile);
         ::chmod(signedFile.c_str(), 0600);
+        // Signing can take minutes: the token may have been revoked (and its folder swept) meanwhile.
         if (!r.tokens->isPendingUsable(issued.id))
             throw MakeError(std::string(revokedMessage));
+        checkSigned(signedFile);
         co_await r.tokens->supersedeUnused(issued.id);
     }
     co_return MadeShortcut{issued.id, signedFile, safeName, true};
