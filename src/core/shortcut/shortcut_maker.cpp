@@ -98,15 +98,6 @@ void check(const Request& r)
     }
 }
 
-std::vector<BotGrant> grantsOf(const std::vector<Bot>& bots)
-{
-    std::vector<BotGrant> grants;
-    grants.reserve(bots.size());
-    for (const Bot& b : bots)
-        grants.push_back(BotGrant{b.key, b.sessionId});
-    return grants;
-}
-
 PlistValue documentOf(const Request& r, const std::string& token)
 {
     const ShortcutBuilder& b = r.builder;
@@ -209,11 +200,11 @@ asio::awaitable<MadeShortcut> make(Request request)
         issued = co_await request.lifecycle->issueFor<IssuedToken>(
             request.bots, [tokens = request.tokens, issue](std::vector<Bot> current) {
                 IssueRequest forCurrent = issue;
-                forCurrent.bots = grantsOf(current);
+                forCurrent.bots = BotLifecycle::grantsOf(current);
                 return tokens->issue(std::move(forCurrent));
             });
     } else {
-        issue.bots = grantsOf(request.bots);
+        issue.bots = BotLifecycle::grantsOf(request.bots);
         issued = co_await request.tokens->issue(std::move(issue));
     }
 

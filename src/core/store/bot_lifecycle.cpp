@@ -45,7 +45,9 @@ std::vector<std::string> checkedAliases(const std::vector<std::string>& names)
     return trimmed;
 }
 
-std::vector<BotGrant> grantsOf(const std::vector<Bot>& bots)
+} // namespace
+
+std::vector<BotGrant> BotLifecycle::grantsOf(const std::vector<Bot>& bots)
 {
     std::vector<BotGrant> grants;
     grants.reserve(bots.size());
@@ -53,8 +55,6 @@ std::vector<BotGrant> grantsOf(const std::vector<Bot>& bots)
         grants.push_back(BotGrant{bot.key, bot.sessionId});
     return grants;
 }
-
-} // namespace
 
 BotLifecycle::BotLifecycle(std::shared_ptr<ConfigStore> config, std::shared_ptr<StateStore> state,
                            std::shared_ptr<TokenStore> tokens)

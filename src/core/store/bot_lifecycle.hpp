@@ -52,6 +52,9 @@ public:
     // Whether the token may still ask the grant's bot; takes no lock, never throws.
     bool stillGranted(std::string_view id, const BotGrant& grant) const;
 
+    // The bots' (key, session) grants, in order.
+    static std::vector<BotGrant> grantsOf(const std::vector<Bot>& bots);
+
 private:
     // Under config.json's lock, after reloading configuration and state.
     asio::awaitable<void> locked(std::function<asio::awaitable<void>()> body);
