@@ -191,8 +191,7 @@ fs::path ActivityDb::file() const
 
 std::vector<fs::path> ActivityDb::files() const
 {
-    const std::string base = file().string();
-    return {base, base + "-wal", base + "-shm", base + "-journal"};
+    return Home::activityDatabaseFiles(dir_);
 }
 
 bool ActivityDb::open(const ExclusionCheck& exclusionCheck)

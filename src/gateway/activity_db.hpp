@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/store/home.hpp"
 #include "gateway/activity_record.hpp"
 
 struct sqlite3;
@@ -18,7 +19,7 @@ class ActivityDb {
 public:
     using ExclusionCheck = std::function<bool(const std::filesystem::path&)>;
 
-    static constexpr const char* fileName = "activity.sqlite";
+    static constexpr const char* fileName = Home::activityDatabaseName;
 
     // What one write transaction holds.
     struct Batch {

@@ -83,10 +83,10 @@ Home::Home(std::optional<fs::path> root, bool allowInGit)
     root_ = candidate;
 }
 
-std::array<fs::path, 4> Home::activityFiles() const
+std::vector<fs::path> Home::activityDatabaseFiles(const fs::path& dir)
 {
-    const fs::path db = activity() / "activity.sqlite";
-    return {db, db.string() + "-wal", db.string() + "-shm", db.string() + "-journal"};
+    const std::string db = (dir / activityDatabaseName).string();
+    return {db, db + "-wal", db + "-shm", db + "-journal"};
 }
 
 void Home::prepare() const

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace velmora {
 
@@ -31,8 +31,8 @@ public:
     std::filesystem::path logs() const { return root_ / "Logs"; }
     std::filesystem::path shortcuts() const { return root_ / "Shortcuts"; }
     std::filesystem::path activity() const { return root_ / "Activity"; }
-    // The activity database and the side files SQLite may keep beside it.
-    std::array<std::filesystem::path, 4> activityFiles() const;
+    // The activity database in "Activity" and the side files SQLite may keep beside it.
+    std::vector<std::filesystem::path> activityFiles() const { return activityDatabaseFiles(activity()); }
     std::filesystem::path lab() const { return root_ / "lab.json"; }
     std::filesystem::path usage() const { return root_ / "usage.json"; }
     std::filesystem::path appPreferences() const { return root_ / "app.json"; }
@@ -40,6 +40,10 @@ public:
     std::filesystem::path controlSocket() const { return root_ / "control.sock"; }
 
     bool operator==(const Home& other) const { return root_ == other.root_; }
+
+    static constexpr const char* activityDatabaseName = "activity.sqlite";
+    // The database in `dir`, then its -wal, -shm and -journal files.
+    static std::vector<std::filesystem::path> activityDatabaseFiles(const std::filesystem::path& dir);
 
     // Absolute, "." and ".." resolved lexically, no trailing separator.
     static std::filesystem::path standardize(const std::filesystem::path& p);
