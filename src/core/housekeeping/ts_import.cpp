@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <limits>
+#include <stdexcept>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -54,23 +54,15 @@ nlohmann::json parseObject(const std::string& bytes, const fs::path& file)
 // the 64-bit range.
 std::optional<std::int64_t> integerPart(const nlohmann::json& value)
 {
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned()) {
-            const auto u = value.get<std::uint64_t>();
-            if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-                return std::nullopt;
-            return static_cast<std::int64_t>(u);
-        }
-        return value.get<std::int64_t>();
+    if (value.is_number_float())
+        return JsonField::exactInteger(std::trunc(value.get<double>()));
+    if (!value.is_number())
+        return std::nullopt;
+    try {
+        return JsonField::integer(value);
+    } catch (const std::invalid_argument&) {
+        return std::nullopt; // beyond the 64-bit range
     }
-    if (value.is_number_float()) {
-        const double d = std::trunc(value.get<double>());
-        // 2^63 itself does not fit; the comparison also refuses NaN.
-        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
-            return std::nullopt;
-        return static_cast<std::int64_t>(d);
-    }
-    return std::nullopt;
 }
 
 std::int64_t portIn(const nlohmann::json& settings, const char* key, std::int64_t fallback)
