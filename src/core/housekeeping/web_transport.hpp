@@ -16,6 +16,7 @@ namespace velmora {
 // connections, which keeps no cookies and no cache and never follows a redirect (a 3xx fails
 // as TransportError redirect). Every request carries "User-Agent: Velmora" and no Cookie
 // header, and no exchange lasts longer than `limitMs` (10 s), whatever the request asks.
+// Sends are awaited on the loop's thread; the transport must go before its io_context.
 class EphemeralTransport : public HTTPTransport {
 public:
     static constexpr std::int64_t defaultLimitMs = 10000;
