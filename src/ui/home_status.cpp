@@ -90,13 +90,14 @@ TileState shortcuts(const Snapshot& s, const Tr& tr)
     return {tr.lastNone(), TileMark::problem, tr.makeOne(), std::nullopt};
 }
 
-TileState last(std::optional<double> lastAt, const std::optional<std::string>& lastOutcome, const Tr& tr,
-               double nowMs)
+TileState last(const std::optional<GatewayStatus>& status, const Tr& tr, double nowMs)
 {
-    if (!lastAt || !lastOutcome)
+    if (!status || !status->lastAt || !status->lastOutcome)
         return {tr.lastNone(), TileMark::neutral, std::nullopt, std::nullopt};
+    const double lastAt = *status->lastAt;
+    const std::string& lastOutcome = *status->lastOutcome;
     TileMark mark = TileMark::problem;
-    switch (outcomeStyle(*lastOutcome)) {
+    switch (outcomeStyle(lastOutcome)) {
     case BadgeStyle::success:
         mark = TileMark::ok;
         break;
@@ -106,7 +107,7 @@ TileState last(std::optional<double> lastAt, const std::optional<std::string>& l
     default:
         break;
     }
-    return {tr.outcomeLabel(*lastOutcome) + " \u00B7 " + relativeTime(*lastAt, nowMs, tr.locale()), mark,
+    return {tr.outcomeLabel(lastOutcome) + " \u00B7 " + relativeTime(lastAt, nowMs, tr.locale()), mark,
             std::nullopt, std::nullopt};
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gateway/gateway_status.hpp"
 #include "ui/badge_style.hpp"
 #include "ui/flow.hpp"
 #include "ui/snapshot.hpp"
@@ -29,9 +30,8 @@ namespace HomeStatus {
 TileState key(const Snapshot& s, const Tr& tr);
 TileState shortcuts(const Snapshot& s, const Tr& tr);
 // The last answer: its outcome's label and its time relative to `nowMs`, in the interface
-// language; "lastNone" unless both the time and the outcome are known.
-TileState last(std::optional<double> lastAt, const std::optional<std::string>& lastOutcome, const Tr& tr,
-               double nowMs);
+// language; "lastNone" unless the status knows both the time and the outcome.
+TileState last(const std::optional<GatewayStatus>& status, const Tr& tr, double nowMs);
 BadgeStyle outcomeStyle(std::string_view outcome);
 
 } // namespace HomeStatus

@@ -76,10 +76,12 @@ std::string Snapshot::gatewayAddress(std::string_view hostName, std::int64_t por
     return "http://" + std::string(hostName) + ".local:" + std::to_string(port);
 }
 
-std::int64_t Snapshot::gatewayPort(std::optional<std::int64_t> runningPort, std::optional<std::int64_t> optionPort,
+std::int64_t Snapshot::gatewayPort(const std::optional<GatewayStatus>& status, std::optional<std::int64_t> optionPort,
                                    std::int64_t settingPort)
 {
-    return runningPort.value_or(optionPort.value_or(settingPort));
+    if (status && status->running)
+        return status->port;
+    return optionPort.value_or(settingPort);
 }
 
 } // namespace velmora

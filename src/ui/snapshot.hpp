@@ -10,6 +10,7 @@
 #include "core/store/credentials.hpp"
 #include "core/store/lang.hpp"
 #include "core/store/token_record.hpp"
+#include "gateway/gateway_status.hpp"
 
 namespace velmora {
 
@@ -93,7 +94,7 @@ struct Snapshot {
     // "http://<host>.local:<port>".
     static std::string gatewayAddress(std::string_view hostName, std::int64_t port);
     // The running gateway's port, else the launch option's, else the setting's.
-    static std::int64_t gatewayPort(std::optional<std::int64_t> runningPort, std::optional<std::int64_t> optionPort,
+    static std::int64_t gatewayPort(const std::optional<GatewayStatus>& status, std::optional<std::int64_t> optionPort,
                                     std::int64_t settingPort);
 
     bool operator==(const Snapshot&) const = default;

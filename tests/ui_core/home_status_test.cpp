@@ -77,26 +77,34 @@ TEST(HomeStatus, OutcomeStylesAndTheLastAnswer)
         {"Answered", BadgeStyle::warning, TileMark::problem},
     };
     const double now = 1.7e12;
+    auto status = [](std::optional<double> at, std::optional<std::string> outcome) {
+        GatewayStatus s;
+        s.running = true;
+        s.lastAt = at;
+        s.lastOutcome = std::move(outcome);
+        return std::optional(s);
+    };
     for (const auto& c : cases) {
         EXPECT_EQ(HomeStatus::outcomeStyle(c.outcome), c.style) << c.outcome;
-        const TileState tile = HomeStatus::last(now - 120000, std::string(c.outcome), keys, now);
+        const TileState tile = HomeStatus::last(status(now - 120000, c.outcome), keys, now);
         EXPECT_EQ(tile.mark, c.mark) << c.outcome;
         EXPECT_FALSE(tile.fix || tile.page);
     }
 
     const TileState none{"lastNone", TileMark::neutral, std::nullopt, std::nullopt};
-    EXPECT_EQ(HomeStatus::last(std::nullopt, std::string("answered"), keys, now), none);
-    EXPECT_EQ(HomeStatus::last(now, std::nullopt, keys, now), none);
+    EXPECT_EQ(HomeStatus::last(status(std::nullopt, "answered"), keys, now), none);
+    EXPECT_EQ(HomeStatus::last(status(now, std::nullopt), keys, now), none);
+    EXPECT_EQ(HomeStatus::last(std::nullopt, keys, now), none);
 
     // The label, a middle dot, and the time relative to now in the interface language.
     const Tr en{Lang::en, {{"outcome.answered", "Answered"}}, {}};
-    const auto value = [&](double agoMs) { return HomeStatus::last(now - agoMs, std::string("answered"), en, now).value; };
+    const auto value = [&](double agoMs) { return HomeStatus::last(status(now - agoMs, "answered"), en, now).value; };
     EXPECT_EQ(value(120000).rfind("Answered \u00B7 ", 0), 0u);
     EXPECT_NE(value(120000).find('2'), std::string::npos);        // two minutes
     EXPECT_NE(value(3 * 3600000.0).find('3'), std::string::npos);  // three hours
     EXPECT_EQ(value(86400000.0).find_first_of("0123456789"), std::string::npos);  // a named day, no number
     const Tr de{Lang::de, {{"outcome.answered", "Beantwortet"}}, {}};
-    EXPECT_NE(HomeStatus::last(now - 120000, std::string("answered"), de, now).value,
+    EXPECT_NE(HomeStatus::last(status(now - 120000, "answered"), de, now).value,
               "Beantwortet \u00B7 " + value(120000).substr(std::string("Answered \u00B7 ").size()));
 }
 

@@ -102,9 +102,15 @@ TEST(Snapshot, SettingsAndGatewayAddress)
     EXPECT_FALSE(s.updateCheck);
 
     EXPECT_EQ(Snapshot::gatewayAddress("studio", 8787), "http://studio.local:8787");
-    EXPECT_EQ(Snapshot::gatewayPort(9000, 18787, 8787), 9000);
+    GatewayStatus running;
+    running.running = true;
+    running.port = 9000;
+    GatewayStatus stopped = running;
+    stopped.running = false;
+    EXPECT_EQ(Snapshot::gatewayPort(running, 18787, 8787), 9000);
+    EXPECT_EQ(Snapshot::gatewayPort(stopped, 18787, 8787), 18787);
     EXPECT_EQ(Snapshot::gatewayPort(std::nullopt, 18787, 8787), 18787);
-    EXPECT_EQ(Snapshot::gatewayPort(std::nullopt, std::nullopt, 8787), 8787);
+    EXPECT_EQ(Snapshot::gatewayPort(stopped, std::nullopt, 8787), 8787);
 }
 
 } // namespace
