@@ -78,15 +78,6 @@ namespace {
 
 using UsageError = AppEnv::UsageError;
 
-// Standardised, with symbolic links resolved as far as the path exists.
-fs::path resolved(const fs::path& p)
-{
-    const fs::path standard = Home::standardize(p);
-    std::error_code ec;
-    fs::path real = fs::weakly_canonical(standard, ec);
-    return ec ? standard : real;
-}
-
 bool within(const std::string& inner, const std::string& outer)
 {
     const std::string prefix = outer.ends_with('/') ? outer : outer + "/";
@@ -186,9 +177,9 @@ std::vector<std::string> splitLibrary(const std::string& text)
 
 void AppEnv::checkDevRoot(const fs::path& root, const fs::path& userHome)
 {
-    const std::string r = resolved(root).string();
+    const std::string r = Home::resolved(root).string();
     for (const fs::path& real : {userHome / ".velmora", Home::defaultRoot(userHome)}) {
-        const std::string f = resolved(real).string();
+        const std::string f = Home::resolved(real).string();
         if (r == f || within(r, f) || within(f, r))
             throw UsageError("--dev-home must not be a real Velmora folder or contain one");
     }

@@ -29,19 +29,6 @@ std::optional<AppPlacement> appPlacementFrom(std::string_view raw)
 
 namespace AppPlacements {
 
-namespace {
-
-// Standardised with links resolved as far as the path exists.
-std::string resolved(const fs::path& p)
-{
-    const fs::path standard = Home::standardize(p);
-    std::error_code ec;
-    fs::path real = fs::weakly_canonical(standard, ec);
-    return (ec ? standard : real).string();
-}
-
-} // namespace
-
 bool isTranslocated(const fs::path& bundle)
 {
     return bundle.string().find("/AppTranslocation/") != std::string::npos;
@@ -51,11 +38,11 @@ AppPlacement of(const fs::path& bundle, const fs::path& userHome)
 {
     if (isTranslocated(bundle))
         return AppPlacement::translocated;
-    const std::string path = resolved(bundle);
+    const std::string path = Home::resolved(bundle).string();
     for (std::string_view root : systemRoots)
         if (path.starts_with(root))
             return AppPlacement::applications;
-    if (path.starts_with(resolved(userHome / "Applications") + "/"))
+    if (path.starts_with(Home::resolved(userHome / "Applications").string() + "/"))
         return AppPlacement::applications;
     return AppPlacement::elsewhere;
 }

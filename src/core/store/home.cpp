@@ -26,6 +26,14 @@ fs::path Home::standardize(const fs::path& p)
     return normal;
 }
 
+fs::path Home::resolved(const fs::path& p)
+{
+    const fs::path standard = standardize(p);
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(standard, ec);
+    return ec ? standard : real;
+}
+
 fs::path Home::userHome()
 {
     const char* home = std::getenv("HOME");

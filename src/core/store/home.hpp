@@ -47,6 +47,8 @@ public:
 
     // Absolute, "." and ".." resolved lexically, no trailing separator.
     static std::filesystem::path standardize(const std::filesystem::path& p);
+    // Standardised, then symbolic links resolved as far as the path exists.
+    static std::filesystem::path resolved(const std::filesystem::path& p);
 
 private:
     std::filesystem::path root_;
