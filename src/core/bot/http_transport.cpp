@@ -4,10 +4,7 @@
 
 namespace velmora {
 
-namespace {
-
-// The token characters of HTTP: what a method or a header name may be made of.
-bool isToken(std::string_view s)
+bool isHTTPToken(std::string_view s)
 {
     if (s.empty())
         return false;
@@ -18,8 +15,6 @@ bool isToken(std::string_view s)
     }
     return true;
 }
-
-} // namespace
 
 std::optional<std::string> findHeader(const HTTPHeaders& headers, std::string_view name)
 {
@@ -37,10 +32,10 @@ void checkHTTPRequest(const HTTPRequest& request)
     const bool https = url.size() > 8 && Text::equalsAsciiIgnoringCase(url.substr(0, 8), "https://");
     if (!http && !https)
         throw TransportError(Kind::refused, "HTTP request refused: only http and https URLs are allowed");
-    if (!isToken(request.method))
+    if (!isHTTPToken(request.method))
         throw TransportError(Kind::refused, "HTTP request refused: bad method");
     for (const auto& [name, value] : request.headers) {
-        if (!isToken(name))
+        if (!isHTTPToken(name))
             throw TransportError(Kind::refused, "HTTP request refused: bad header name");
         // A line break would let the value start a header (or a request) of its own.
         if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)

@@ -18,6 +18,9 @@ using HTTPHeaders = std::vector<std::pair<std::string, std::string>>;
 // First value of a header field, the name compared without regard to ASCII case.
 std::optional<std::string> findHeader(const HTTPHeaders& headers, std::string_view name);
 
+// Whether `s` is an HTTP token: what a method or a header field name is made of.
+bool isHTTPToken(std::string_view s);
+
 // One prepared request: an absolute http or https URL, the method, the header fields sent as given
 // (a value holding CR, LF or NUL is refused before anything is sent), an optional body and the time
 // limit of the whole exchange in milliseconds (0 or below: expires at once; huge: practically never).
