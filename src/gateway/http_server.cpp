@@ -20,6 +20,7 @@
 #include <asio/write.hpp>
 
 #include "core/async/wait_time.hpp"
+#include "core/text/text.hpp"
 #include "gateway/connection_watch.hpp"
 #include "gateway/gateway_error.hpp"
 #include "gateway/request_parser.hpp"
@@ -65,9 +66,8 @@ std::string_view reasonPhrase(int status)
     }
 }
 
-std::string encodeResponse(const VoiceResponse& response, std::string_view connection, bool withBody)
+std::string encodeResponse(const VoiceResponse& response, const HTTPHeaders& fields, bool withBody)
 {
-    const HTTPHeaders fields = VoiceResponder::fields(response, connection);
     std::string out;
     out.reserve(160 + (withBody ? response.body.size() : 0));
     out += "HTTP/1.1 ";
@@ -277,11 +277,15 @@ private:
         }
     }
 
-    // Writes an answer; a closing one is followed by a lingering close. False when the connection ended.
+    // Writes an answer; a closing one (also one whose own fields say "Connection: close") is followed
+    // by a lingering close. False when the connection ended.
     asio::awaitable<bool> answer(const VoiceResponse& response, bool closing, bool withBody,
                                  std::string_view connection = "close")
     {
-        const std::string bytes = encodeResponse(response, connection, withBody);
+        const HTTPHeaders fields = VoiceResponder::fields(response, connection);
+        if (const auto said = findHeader(fields, "connection"); said && Text::equalsAsciiIgnoringCase(*said, "close"))
+            closing = true;
+        const std::string bytes = encodeResponse(response, fields, withBody);
         asio::error_code ec;
         co_await asio::async_write(socket_, asio::buffer(bytes), asio::redirect_error(asio::use_awaitable, ec));
         if (ec || closed_)

@@ -188,7 +188,8 @@ protected:
 
     // A handler that records each request, reads its body when it is a POST (limit 16384, 413 with
     // close when it is too long), waits on the request's signal when the target is "/wait" (answering
-    // gone when it fires) and otherwise echoes the target and body as text.
+    // gone when it fires) and otherwise echoes the target and body as text ("/bye" with a field
+    // "connection: Close" of its own).
     VoiceHandler recorder()
     {
         return [this](VoiceRequest request) -> asio::awaitable<VoiceResponse> {
@@ -205,7 +206,10 @@ protected:
                 seen.add([&](Seen& s) { s.cancelled[index] = request.signal->isCancelled(); });
                 co_return slept ? VoiceResponse::text(200, "slept") : VoiceResponse::gone();
             }
-            co_return VoiceResponse::text(200, request.target + "|" + body.value_or(""));
+            VoiceResponse response = VoiceResponse::text(200, request.target + "|" + body.value_or(""));
+            if (request.target == "/bye")
+                response.headers["connection"] = " Close"; // its own field, without `close` set
+            co_return response;
         };
     }
 
@@ -460,6 +464,15 @@ TEST_F(HTTPServerTest, ClosesWhenTheClientAsksAndSkipsUnreadBodiesOtherwise)
         const std::string answer = client.readUntilClosed(5s, &closed);
         EXPECT_NE(answer.find("\r\nConnection: close\r\n"), std::string::npos);
         EXPECT_EQ(bodyOf(answer), "/c|");
+        EXPECT_TRUE(closed);
+    }
+    {
+        // The answer's own "Connection: close" ends the connection too.
+        RawClient client(port);
+        ASSERT_TRUE(client.send("GET /bye HTTP/1.1\r\n\r\n"));
+        bool closed = false;
+        const std::string answer = client.readUntilClosed(5s, &closed);
+        EXPECT_NE(answer.find("\r\nconnection: Close\r\n"), std::string::npos);
         EXPECT_TRUE(closed);
     }
     {
