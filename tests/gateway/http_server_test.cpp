@@ -3,7 +3,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include <asio/posix/stream_descriptor.hpp>
+#include <asio/redirect_error.hpp>
+#include <asio/use_awaitable.hpp>
 #include <gtest/gtest.h>
 
 #include "core/async/core_loop.hpp"
@@ -531,4 +536,75 @@ TEST_F(HTTPServerTest, StopCancelsWhatIsOpenAndWaitsForIt)
     EXPECT_EQ(connections(), 0u);
     std::lock_guard guard(seen.lock);
     EXPECT_TRUE(seen.cancelled[0]);
+}
+
+TEST(HTTPServerCap, ConnectionsPastTheCapAreClosedAtOnce)
+{
+    // The server runs in a child whose descriptor limit is 600, so its cap is 600 - 256 = 344; the
+    // clients live here, where the descriptors they need are no concern.
+    int toParent[2];
+    int toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(toParent[0]);
+        ::close(toChild[1]);
+        const rlimit limit{600, 600};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            ::_exit(2);
+        // Only this thread exists in the child (Asio's hidden pool of the parent does not): serve
+        // from a loop of its own, completions included.
+        asio::io_context loop;
+        HTTPServer server("127.0.0.1");
+        runBlocking(loop, [&]() -> asio::awaitable<void> {
+            const int port = co_await server.start(0, [](VoiceRequest) -> asio::awaitable<VoiceResponse> {
+                co_return VoiceResponse::text(200, "ok");
+            }, 10000, 70000);
+            if (::write(toParent[1], &port, sizeof port) != sizeof port)
+                ::_exit(3);
+            asio::posix::stream_descriptor done(loop, toChild[0]); // ends when the parent is through
+            char byte;
+            asio::error_code ec;
+            co_await done.async_read_some(asio::buffer(&byte, 1), asio::redirect_error(asio::use_awaitable, ec));
+            co_await server.stop();
+        }());
+        ::_exit(0);
+    }
+    ::close(toParent[1]);
+    ::close(toChild[0]);
+    int port = 0;
+    ASSERT_EQ(::read(toParent[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+
+    const auto served = [&](RawClient& client) {
+        return client.send("GET / HTTP/1.1\r\n\r\n") && bodyOf(client.readResponse()) == "ok";
+    };
+    std::vector<std::unique_ptr<RawClient>> open;
+    for (int i = 0; i < 344; ++i) {
+        open.push_back(std::make_unique<RawClient>(port));
+        ASSERT_TRUE(served(*open.back())) << i;
+    }
+    RawClient oneTooMany(port);
+    oneTooMany.send("GET / HTTP/1.1\r\n\r\n");
+    bool closed = false;
+    EXPECT_EQ(oneTooMany.readUntilClosed(5s, &closed), "");
+    EXPECT_TRUE(closed);
+
+    // A place that frees up is taken again.
+    open.front()->close();
+    bool again = false;
+    for (int attempt = 0; attempt < 50 && !again; ++attempt) {
+        RawClient client(port);
+        again = served(client);
+        if (!again)
+            std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(again);
+
+    ::close(toChild[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ::close(toParent[0]);
 }
