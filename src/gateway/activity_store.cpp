@@ -106,6 +106,9 @@ asio::awaitable<void> ActivityStore::close()
 {
     isOpen_ = false;
     co_await writer_->run([](ActivityDb& db) { db.close(); });
+    // An open or clear given before this close may have ended meanwhile and marked the store open;
+    // the writer ran its job first, so the connection is closed now.
+    isOpen_ = false;
 }
 
 void ActivityStore::add(ActivityRecord record)

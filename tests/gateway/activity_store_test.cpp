@@ -9,6 +9,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
 #include <asio/io_context.hpp>
 #include <nlohmann/json.hpp>
 
@@ -193,6 +195,40 @@ TEST_F(ActivityStoreTest, ClosedStoreIgnoresAddsAndReadsFail)
     EXPECT_EQ(failure(store->recent(10)), notOpen);
     run(store->open());
     EXPECT_TRUE(all().empty());
+}
+
+// Open, clear and close given one after another without waiting for each other: the store ends as
+// the last of them leaves the connection, and takes no records for a connection that is closed.
+TEST_F(ActivityStoreTest, LastOfOverlappingOpenClearAndCloseDecides)
+{
+    using Op = asio::awaitable<void> (ActivityStore::*)();
+    const struct {
+        const char* name;
+        std::vector<Op> ops;
+        bool open;
+    } cases[] = {
+        {"open, then close", {&ActivityStore::open, &ActivityStore::close}, false},
+        {"clear, then close", {&ActivityStore::clear, &ActivityStore::close}, false},
+        {"close, then open", {&ActivityStore::close, &ActivityStore::open}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store = make();
+        events.clear();
+        for (const Op op : c.ops)
+            asio::co_spawn(ctx, ((*store).*op)(), asio::detached);
+        ctx.restart();
+        ctx.run();
+        EXPECT_EQ(store->isOpen(), c.open);
+        store->add(record("00000000000000a1", t0));
+        if (c.open)
+            EXPECT_EQ(all().size(), 1u);
+        else
+            EXPECT_EQ(failure(store->recent(1)), "the activity database is not open");
+        EXPECT_TRUE(events.empty()) << "a write was tried on a closed connection";
+        run(store->clear());
+        run(store->close());
+    }
 }
 
 TEST_F(ActivityStoreTest, FullQueueDropsAndCountsUntilTheNextWrite)
