@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "conversation_fixture.hpp"
+#include "core/conversation/end_words.hpp"
 
 namespace velmora {
 namespace {
@@ -36,6 +37,7 @@ struct Row {
     RunIs run;
     std::optional<std::string> outcome; // of the activity; none: no activity
     LogEvent logged;                    // the last event, without "event" and "run"
+    bool runGoesOn = false;             // a refusal that leaves the run as it was
 };
 
 std::pair<StepReply, std::string> opening(F& f, ConversationStep s)
@@ -100,7 +102,7 @@ TEST(ConversationService, ReplyMatrix)
         {"run id of 15 digits", [](F& f) { return later(f, F::plain("0123456789abcde", 1, "hi")); },
          restartText, Mode::v1, Next::end, RunIs::empty, "restart", {{"step", 1}, {"outcome", "unknown"}}},
         {"no step number", [](F& f) { return later(f, F::plain(f.openPlain(), -1, "hi")); },
-         restartText, Mode::v1, Next::end, RunIs::step, "restart", {{"step", -1}, {"outcome", "unknown"}}},
+         restartText, Mode::v1, Next::end, RunIs::step, "restart", {{"step", -1}, {"outcome", "unknown"}}, true},
         {"grant withdrawn",
          [](F& f) {
              const std::string run = f.openPlain();
@@ -154,7 +156,7 @@ TEST(ConversationService, ReplyMatrix)
              s.tokenId = "tok2";
              return later(f, s);
          },
-         restartText, Mode::v1, Next::end, RunIs::step, "restart", {{"step", 1}, {"outcome", "unknown"}}},
+         restartText, Mode::v1, Next::end, RunIs::step, "restart", {{"step", 1}, {"outcome", "unknown"}}, true},
         {"silence", [](F& f) { return later(f, F::plain(f.openPlain(), 1, " \n")); },
          "Okay.", Mode::v1, Next::end, RunIs::step, "silence", {{"step", 1}, {"outcome", "empty"}}},
         {"punctuation only", [](F& f) { return later(f, F::plain(f.openPlain(), 1, "!!!")); },
@@ -230,10 +232,14 @@ TEST(ConversationService, ReplyMatrix)
         last.erase("event");
         last.erase("run");
         EXPECT_EQ(last, row.logged) << row.name;
-        // A run whose reply does not listen is over: its next step is refused.
-        f.grant = true;
-        if (row.run != RunIs::empty && r.next == Next::end)
-            EXPECT_EQ(f.send(F::plain(r.run, 5, "more")).response.say, restartText) << row.name;
+        // A reply that does not listen has ended its run (unless it refused a step that was not the
+        // run's): no step number is the next one any more.
+        if (row.run != RunIs::empty) {
+            bool takesNext = false;
+            for (std::int64_t k = 0; k <= Conversation::steps; ++k)
+                takesNext |= f.service->runs().check(r.run, "tok", k, "").kind == StepCheckKind::next;
+            EXPECT_EQ(takesNext, r.next == Next::listen || row.runGoesOn) << row.name;
+        }
     }
 }
 
