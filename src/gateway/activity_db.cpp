@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/async/wait_time.hpp"
 #include "core/store/file_util.hpp"
 
 namespace velmora {
@@ -57,18 +57,6 @@ constexpr const char* cannotRead = "cannot read activity";
 std::string errnoText(int e)
 {
     return " (errno " + std::to_string(e) + ")";
-}
-
-// Whole milliseconds of a time, the fraction dropped; never undefined for odd values.
-std::int64_t wholeMs(double ms)
-{
-    if (std::isnan(ms))
-        return 0;
-    if (ms >= 9223372036854775807.0)
-        return INT64_MAX;
-    if (ms <= -9223372036854775808.0)
-        return INT64_MIN;
-    return static_cast<std::int64_t>(ms);
 }
 
 // One prepared statement, finalised when it goes. Texts are bound without a copy: the values
@@ -125,7 +113,7 @@ private:
 void bindRecord(Statement& s, const ActivityRecord& r)
 {
     s.bind(1, r.id);
-    s.bind(2, wholeMs(r.at));
+    s.bind(2, WaitTime::wholeMs(r.at));
     s.bind(3, r.durationMs);
     s.bind(4, r.baselineMs);
     s.bind(5, r.sendMs);
@@ -310,7 +298,7 @@ void ActivityDb::write(const Batch& batch)
             Statement upsert(db_, upsertCount);
             prepare(upsert);
             for (const auto& c : batch.counts) {
-                upsert.bind(1, wholeMs(c.minute));
+                upsert.bind(1, WaitTime::wholeMs(c.minute));
                 upsert.bind(2, c.endpoint);
                 upsert.bind(3, c.outcome);
                 upsert.bind(4, c.count);

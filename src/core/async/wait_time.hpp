@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace velmora {
 
@@ -27,6 +29,19 @@ inline std::int64_t truncMs(double ms)
         return 0;
     if (ms >= static_cast<double>(maxMs))
         return maxMs;
+    return static_cast<std::int64_t>(ms);
+}
+
+// A clock reading or a difference of two (ms since 1970, in floating point) as whole milliseconds for
+// a log field or a database column: truncated toward zero, held within the 64-bit range, NaN as 0.
+inline std::int64_t wholeMs(double ms)
+{
+    if (std::isnan(ms))
+        return 0;
+    if (ms >= 9223372036854775807.0) // 2^63
+        return std::numeric_limits<std::int64_t>::max();
+    if (ms <= -9223372036854775808.0)
+        return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(ms);
 }
 

@@ -1,7 +1,6 @@
 #include "core/conversation/lab_service.hpp"
 
 #include <bit>
-#include <cmath>
 #include <utility>
 
 #include "core/async/wait_time.hpp"
@@ -14,18 +13,6 @@ namespace {
 
 using Mode = LoopResponse::Mode;
 using Next = LoopResponse::Next;
-
-// A difference of two clock readings as a whole-millisecond log field, truncated toward zero.
-std::int64_t wholeMs(double ms)
-{
-    if (std::isnan(ms))
-        return 0;
-    if (ms >= 9.2e18)
-        return INT64_MAX;
-    if (ms <= -9.2e18)
-        return INT64_MIN;
-    return static_cast<std::int64_t>(ms);
-}
 
 asio::awaitable<LoopResponse> ready(LoopResponse reply, std::string runId)
 {
@@ -136,7 +123,7 @@ asio::awaitable<LoopResponse> LabService::work(LabStep step, RunState s)
                    {"mode", answered.mode == Mode::v2 ? "v2" : "v1"},
                    {"recv_len", Text::scalarCount(Text::trimJs(step.text))},
                    {"match", Lab::match(step.text, answered.expect)},
-                   {"gap_ms", wholeMs(now_() - s.sentAt)}};
+                   {"gap_ms", WaitTime::wholeMs(now_() - s.sentAt)}};
     if (ends)
         runs_->finish(step.run);
 
@@ -146,7 +133,7 @@ asio::awaitable<LoopResponse> LabService::work(LabStep step, RunState s)
         co_await signal->sleep(WaitTime::truncMs(static_cast<double>(*toSend.delayMs) * delayUnit_));
         event.insert_or_assign("delay_ms", *toSend.delayMs);
         if (step.signal && step.signal->isCancelled())
-            event.insert_or_assign("client_gave_up_ms", wholeMs(now_() - waitStart));
+            event.insert_or_assign("client_gave_up_ms", WaitTime::wholeMs(now_() - waitStart));
     }
     log(std::move(event));
 
