@@ -7,10 +7,13 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThreadPool>
 #include <QTimer>
 
+#include <asio/post.hpp>
+#include <asio/thread_pool.hpp>
+
 #include "core/async/wait_time.hpp"
+#include "core/async/worker_pool.hpp"
 
 namespace velmora {
 
@@ -23,7 +26,7 @@ void postToMain(std::function<void()> fn)
 
 void postToWorker(std::function<void()> fn)
 {
-    QThreadPool::globalInstance()->start(std::move(fn));
+    asio::post(WorkerPool::pool(), std::move(fn));
 }
 
 namespace detail {

@@ -1,0 +1,370 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+#include "core/housekeeping/ts_import.hpp"
+#include "core/store/home.hpp"
+#include "gateway/activity_record.hpp"
+#include "gateway/gateway_status.hpp"
+#include "ui/app_env.hpp"
+#include "ui/app_placement.hpp"
+#include "ui/app_prefs.hpp"
+#include "ui/flow.hpp"
+#include "ui/login_items.hpp"
+#include "ui/shortcut_file.hpp"
+#include "ui/snapshot.hpp"
+#include "ui/tr.hpp"
+#include "ui/model/bridge.hpp"
+#include "ui/model/model_backend.hpp"
+#include "ui/model/model_types.hpp"
+#include "ui/model/ui_task.hpp"
+
+namespace velmora {
+
+class BdkClient;
+
+// The one application model: lives on the Qt main thread for the whole run, owns the gateway
+// host (through its backend), and holds the interface's picture of the data folder and the
+// gateway. Pages read its properties and call its actions. An observed field tells its
+// observers only of a real change, except `tr`, `builds` and `openMainWindow`, which tell of
+// every assignment; changes in place (a toast added or removed) always tell.
+//
+// Every operation runs on the main thread and suspends only where it awaits the host, a worker
+// or a timer; between two awaits model code runs uninterrupted, which the ordering rules below
+// (the latest refresh wins) rely on.
+class AppModel : public QObject {
+    Q_OBJECT
+
+public:
+    using TimePoint = std::chrono::system_clock::time_point;
+    using OptionalStatus = std::optional<GatewayStatus>;
+    using ActivityList = std::vector<ActivityRecord>;
+    using OptionalLoginItemError = std::optional<LoginItemError::Kind>;
+    using ToastList = std::vector<Toast>;
+    using OptionalBuild = std::optional<ShortcutBuild>;
+    using BuildList = std::vector<ShortcutBuild>;
+    using OptionalDraft = std::optional<ShortcutDraft>;
+    using OptionalRenamedNotice = std::optional<RenamedBotNotice>;
+    using OptionalNames = std::optional<std::vector<std::string>>;
+    using BuiltFiles = std::map<std::string, BuiltFile>;
+    using OptionalLegacy = std::optional<TSImport::Preview>;
+    using IdSet = std::set<std::string>;
+    using Action = std::function<void()>;
+
+    // A bot-service client made for the key in use, with the credential generation under which
+    // that key was registered. The client is used on the core thread only.
+    struct Bdk {
+        std::shared_ptr<BdkClient> client;
+        std::int64_t generation = 0;
+    };
+
+    // What the model is built with besides the launch options.
+    struct Setup {
+        using BackendFactory =
+            std::function<std::unique_ptr<ModelBackend>(const Home& home, const AppEnv& env, const AppPrefs& prefs)>;
+        // Gives the host of a run; empty: the gateway host.
+        BackendFactory backend;
+        // The folder holding strings/<code>.json; empty: the program's resources.
+        std::filesystem::path bundle;
+        // The running program (placement, login item); empty: AppPlacements::runningBundle().
+        std::filesystem::path program;
+        // The system's preferred languages, best first; none: the locale's.
+        std::optional<std::vector<std::string>> preferredLanguages;
+        // The local host name; blocking, called on a worker. Empty: ShortcutMaker::localHostName.
+        std::function<std::string()> hostName;
+    };
+
+    // Fails with the data folder's error (refused inside a git work tree, cannot be created);
+    // nothing is started then.
+    explicit AppModel(AppEnv env, Setup setup = {});
+    ~AppModel() override;
+
+    static constexpr std::int64_t refreshEveryMs = 1500;
+    static constexpr std::int64_t activityLimit = 200;
+    static constexpr auto hostNameEvery = std::chrono::seconds(30);
+    static constexpr auto libraryEvery = std::chrono::seconds(2);
+    static constexpr std::int64_t shutdownStepMs = 20;
+    static constexpr std::size_t maxToasts = 3;
+
+    Q_PROPERTY(Snapshot snapshot READ snapshot NOTIFY snapshotChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
+    Q_PROPERTY(OptionalStatus status READ status NOTIFY statusChanged)
+    Q_PROPERTY(bool startFailed READ startFailed NOTIFY startFailedChanged)
+    Q_PROPERTY(ActivityList activity READ activity NOTIFY activityChanged)
+    Q_PROPERTY(AppPrefs prefs READ prefs NOTIFY prefsChanged)
+    Q_PROPERTY(Tr tr READ tr NOTIFY trChanged)
+    Q_PROPERTY(LoginItemState loginItem READ loginItem NOTIFY loginItemChanged)
+    Q_PROPERTY(OptionalLoginItemError loginItemError READ loginItemError NOTIFY loginItemErrorChanged)
+    Q_PROPERTY(ToastList toasts READ toasts NOTIFY toastsChanged)
+    Q_PROPERTY(Page page READ page NOTIFY pageChanged)
+    Q_PROPERTY(OptionalBuild build READ build NOTIFY buildChanged)
+    Q_PROPERTY(BuildList batch READ batch NOTIFY batchChanged)
+    Q_PROPERTY(bool replacing READ replacing NOTIFY replacingChanged)
+    Q_PROPERTY(OptionalDraft draft READ draft NOTIFY draftChanged)
+    Q_PROPERTY(OptionalRenamedNotice renamedNotice READ renamedNotice NOTIFY renamedNoticeChanged)
+    Q_PROPERTY(OptionalNames library READ library NOTIFY libraryChanged)
+    Q_PROPERTY(TimePoint libraryAt READ libraryAt NOTIFY libraryAtChanged)
+    Q_PROPERTY(BuiltFiles builds READ builds NOTIFY buildsChanged)
+    Q_PROPERTY(TaskHandle poll READ poll NOTIFY pollChanged)
+    Q_PROPERTY(TaskHandle usageTicker READ usageTicker NOTIFY usageTickerChanged)
+    Q_PROPERTY(TaskHandle launchCheck READ launchCheck NOTIFY launchCheckChanged)
+    Q_PROPERTY(std::string hostName READ hostName NOTIFY hostNameChanged)
+    Q_PROPERTY(TimePoint hostNameAt READ hostNameAt NOTIFY hostNameAtChanged)
+    Q_PROPERTY(std::int64_t refreshes READ refreshes NOTIFY refreshesChanged)
+    Q_PROPERTY(std::int64_t visit READ visit NOTIFY visitChanged)
+    Q_PROPERTY(OptionalLegacy legacy READ legacy NOTIFY legacyChanged)
+    Q_PROPERTY(IdSet importKeep READ importKeep NOTIFY importKeepChanged)
+    Q_PROPERTY(bool importing READ importing NOTIFY importingChanged)
+    Q_PROPERTY(bool resetting READ resetting NOTIFY resettingChanged)
+    Q_PROPERTY(Action openMainWindow READ openMainWindow NOTIFY openMainWindowChanged)
+    Q_PROPERTY(bool canUndoRemoveKey READ canUndoRemoveKey NOTIFY canUndoRemoveKeyChanged)
+    Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
+
+    // Fixed fields.
+    const AppEnv& env() const { return env_; }
+    const Home& home() const { return home_; }
+    ModelBackend& host() { return *backend_; }
+    LoginItems& loginItems() { return *loginItems_; }
+    AppPlacement placement() const { return placement_; }
+
+    // Observed fields.
+    const Snapshot& snapshot() const { return snapshot_; }
+    bool loaded() const { return loaded_; }
+    const OptionalStatus& status() const { return status_; }
+    bool startFailed() const { return startFailed_; }
+    const ActivityList& activity() const { return activity_; }
+    const AppPrefs& prefs() const { return prefs_; }
+    const Tr& tr() const { return tr_; }
+    const LoginItemState& loginItem() const { return loginItem_; }
+    const OptionalLoginItemError& loginItemError() const { return loginItemError_; }
+    const ToastList& toasts() const { return toasts_; }
+    Page page() const { return page_; }
+    const OptionalBuild& build() const { return build_; }
+    const BuildList& batch() const { return batch_; }
+    bool replacing() const { return replacing_; }
+    const OptionalDraft& draft() const { return draft_; }
+    const OptionalRenamedNotice& renamedNotice() const { return renamedNotice_; }
+    const OptionalNames& library() const { return library_; }
+    const TimePoint& libraryAt() const { return libraryAt_; }
+    const BuiltFiles& builds() const { return builds_; }
+    const TaskHandle& poll() const { return poll_; }
+    const TaskHandle& usageTicker() const { return usageTicker_; }
+    const TaskHandle& launchCheck() const { return launchCheck_; }
+    const std::string& hostName() const { return hostName_; }
+    const TimePoint& hostNameAt() const { return hostNameAt_; }
+    std::int64_t refreshes() const { return refreshes_; }
+    std::int64_t visit() const { return visit_; }
+    const OptionalLegacy& legacy() const { return legacy_; }
+    const IdSet& importKeep() const { return importKeep_; }
+    bool importing() const { return importing_; }
+    bool resetting() const { return resetting_; }
+    const Action& openMainWindow() const { return openMainWindow_; }
+    const std::optional<std::string>& removedKey() const { return removedKey_; }
+    bool canUndoRemoveKey() const { return removedKey_.has_value(); }
+    // The program's version, "0.0.0" when the build names none.
+    static QString appVersion();
+
+    // Assignments: each tells its observers as the class comment says.
+    void setSnapshot(Snapshot value);
+    void setLoaded(bool value);
+    void setStatus(OptionalStatus value);
+    void setStartFailed(bool value);
+    void setActivity(ActivityList value);
+    void setPrefs(AppPrefs value);
+    void setTr(Tr value);
+    void setLoginItem(LoginItemState value);
+    void setLoginItemError(OptionalLoginItemError value);
+    void setToasts(ToastList value);
+    void setPage(Page value);
+    void setBuild(OptionalBuild value);
+    void setBatch(BuildList value);
+    void setReplacing(bool value);
+    void setDraft(OptionalDraft value);
+    void setRenamedNotice(OptionalRenamedNotice value);
+    void setLibrary(OptionalNames value);
+    void setLibraryAt(TimePoint value);
+    void setBuilds(BuiltFiles value);
+    void setPoll(TaskHandle value);
+    void setUsageTicker(TaskHandle value);
+    void setLaunchCheck(TaskHandle value);
+    void setHostName(std::string value);
+    void setHostNameAt(TimePoint value);
+    void setRefreshes(std::int64_t value);
+    void setVisit(std::int64_t value);
+    void setLegacy(OptionalLegacy value);
+    void setImportKeep(IdSet value);
+    void setImporting(bool value);
+    void setResetting(bool value);
+    void setOpenMainWindow(Action value);
+    void setRemovedKey(std::optional<std::string> value);
+
+    // Construction, start and shutdown.
+    // The launch sequence: gateway, first refresh, language and start page, then the refresh loop.
+    UiTask<void> launch();
+    // Stops the refresh loop and the usage ticker, lets an import or reset finish, stops the gateway.
+    UiTask<void> shutdown();
+    // Starts the gateway and records the outcome; never fails.
+    UiTask<void> startGateway();
+    // Sets `legacy` from the earlier version's folder (read on a worker); never fails.
+    UiTask<void> lookForLegacy();
+    // The interface strings of a language; a language without a table shows keys.
+    Tr loadTr(Lang lang) const;
+    // The interface language stored in the gateway settings; fails when config.json cannot be read.
+    UiTask<std::optional<Lang>> uiLangSetting();
+
+    // Refreshing.
+    // Reads every store and the gateway's status and republishes what changed; never fails.
+    UiTask<void> refresh();
+    // Lists the user's Shortcuts while the Mac install page shows a build, at most every 2 s.
+    UiTask<void> readLibrary();
+    // The Shortcut file already built for a token; none on any failure.
+    UiTask<std::optional<ShortcutFile::Found>> diskFile(std::string id);
+    // The interface strings of the phone's language.
+    const Tr& phoneTr();
+
+    // Notices.
+    void toast(std::string_view text, Toast::Kind kind);
+    std::string message(const std::exception_ptr& error) const;
+    // Runs `work`; shows `done` on success and the error's text on failure; the value or none.
+    template <class T>
+    UiTask<std::optional<T>> run(std::optional<std::string> done, std::function<UiTask<T>()> work);
+    UiTask<bool> run(std::optional<std::string> done, std::function<UiTask<void>()> work);
+
+    // Which transport the usage client gets: an injected one in every mode; the web service's
+    // only in a normal run on the default data folder; otherwise one that is never connected.
+    enum class UsageNet { injected, ephemeral, offline };
+    static UsageNet usageNet(const AppEnv& env);
+
+    // The program's resources folder: beside the program (share/velmora), else the build tree's.
+    static std::filesystem::path defaultBundle();
+    // The gateway host of the data folder, with the options the launch options and preferences give.
+    static Setup::BackendFactory defaultBackend();
+
+signals:
+    void snapshotChanged();
+    void loadedChanged();
+    void statusChanged();
+    void startFailedChanged();
+    void activityChanged();
+    void prefsChanged();
+    void trChanged();
+    void loginItemChanged();
+    void loginItemErrorChanged();
+    void toastsChanged();
+    void pageChanged();
+    void buildChanged();
+    void batchChanged();
+    void replacingChanged();
+    void draftChanged();
+    void renamedNoticeChanged();
+    void libraryChanged();
+    void libraryAtChanged();
+    void buildsChanged();
+    void pollChanged();
+    void usageTickerChanged();
+    void launchCheckChanged();
+    void hostNameChanged();
+    void hostNameAtChanged();
+    void refreshesChanged();
+    void visitChanged();
+    void legacyChanged();
+    void importKeepChanged();
+    void importingChanged();
+    void resettingChanged();
+    void openMainWindowChanged();
+    void removedKeyChanged();
+    void canUndoRemoveKeyChanged();
+
+private:
+    template <class T, class Signal>
+    void assign(T& field, T value, Signal signal)
+    {
+        if (field == value)
+            return;
+        field = std::move(value);
+        emit(this->*signal)();
+    }
+    UiTask<bool> fileExists(std::filesystem::path file);
+    UiTask<bool> hasFile(const TokenInfo& info);
+    void publish(Snapshot snapshot, GatewayStatus status, ActivityList activity);
+    void removeToast(const QUuid& id);
+    static Snapshot emptySnapshot();
+    static TaskHandle startRefreshLoop(AppModel* model);
+
+    // Fixed.
+    AppEnv env_;
+    Setup setup_;
+    Home home_;
+    std::unique_ptr<ModelBackend> backend_;
+    AppPlacement placement_ = AppPlacement::elsewhere;
+    std::unique_ptr<LoginItems> loginItems_;
+
+    // Observed.
+    Snapshot snapshot_ = emptySnapshot();
+    bool loaded_{};
+    OptionalStatus status_{};
+    bool startFailed_{};
+    ActivityList activity_{};
+    AppPrefs prefs_{};
+    Tr tr_{};
+    LoginItemState loginItem_ = LoginItemState::off;
+    OptionalLoginItemError loginItemError_{};
+    ToastList toasts_{};
+    Page page_ = Page::account;
+    OptionalBuild build_{};
+    BuildList batch_{};
+    bool replacing_{};
+    OptionalDraft draft_{};
+    OptionalRenamedNotice renamedNotice_{};
+    OptionalNames library_{};
+    TimePoint libraryAt_ = TimePoint::min();
+    BuiltFiles builds_{};
+    TaskHandle poll_{};
+    TaskHandle usageTicker_{};
+    TaskHandle launchCheck_{};
+    std::string hostName_{};
+    TimePoint hostNameAt_ = TimePoint::min();
+    std::int64_t refreshes_{};
+    std::int64_t visit_{};
+    OptionalLegacy legacy_{};
+    IdSet importKeep_{};
+    bool importing_{};
+    bool resetting_{};
+    Action openMainWindow_{};
+    std::optional<std::string> removedKey_;
+
+    // Private.
+    std::optional<Tr> phoneTrCache_;
+};
+
+template <class T>
+UiTask<std::optional<T>> AppModel::run(std::optional<std::string> done, std::function<UiTask<T>()> work)
+{
+    std::exception_ptr failure;
+    try {
+        T value = co_await work();
+        if (done)
+            toast(*done, Toast::Kind::success);
+        co_return std::optional<T>(std::move(value));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    toast(message(failure), Toast::Kind::error);
+    co_return std::nullopt;
+}
+
+} // namespace velmora

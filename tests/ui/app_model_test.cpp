@@ -1,0 +1,255 @@
+#include "ui/model/app_model.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include "core/housekeeping/web_transport.hpp"
+#include "core/store/file_util.hpp"
+#include "support/test_files.hpp"
+#include "ui/app_error.hpp"
+#include "ui/dev_seed.hpp"
+#include "ui/model_fixture.hpp"
+
+using namespace velmora;
+using namespace std::chrono_literals;
+using test::bot;
+using test::token;
+namespace fs = std::filesystem;
+
+namespace {
+
+using ModelState = test::ModelFixture;
+
+TEST_F(ModelState, ANewModelShowsTheAccountPageAndTheEmptySnapshot)
+{
+    auto& m = make();
+    EXPECT_EQ(m.page(), Page::account);
+    EXPECT_FALSE(m.loaded());
+    EXPECT_FALSE(m.status());
+    EXPECT_TRUE(m.toasts().empty());
+    EXPECT_FALSE(m.canUndoRemoveKey());
+    EXPECT_EQ(m.snapshot().siriLang, "en-US");
+    EXPECT_EQ(m.snapshot().phoneLang, Lang::en);
+    EXPECT_FALSE(m.snapshot().credential);
+    EXPECT_TRUE(m.snapshot().bots.empty());
+    EXPECT_EQ(m.snapshot().gatewayURL, "http://computer.local:8787");
+    EXPECT_TRUE(m.snapshot().updateCheck);
+    EXPECT_EQ(m.refreshes(), 0);
+    EXPECT_EQ(AppModel::appVersion(), "0.1.0");
+    EXPECT_TRUE(script->calls.empty()) << "construction starts nothing";
+    EXPECT_TRUE(fs::is_directory(dir / "data" / "Logs"));
+    EXPECT_TRUE(fs::is_directory(dir / "data" / "Shortcuts"));
+}
+
+TEST_F(ModelState, ConstructionIsRefusedInsideAGitWorkTree)
+{
+    fs::create_directories(dir / "repo" / ".git");
+    auto e = env();
+    e.home = dir / "repo" / "data";
+    bool backendMade = false;
+    const auto message = test::messageOf([&] { AppModel m(e, setup(&backendMade)); });
+    EXPECT_EQ(message, "The Velmora folder (" + (dir / "repo" / "data").string() + ") is inside a git work tree (" +
+                           (dir / "repo").string() +
+                           "). Velmora stores secrets there; choose a folder outside any repository.");
+    EXPECT_THROW(AppModel(e, setup()), FileUtil::FileError);
+    EXPECT_FALSE(backendMade);
+    EXPECT_FALSE(fs::exists(dir / "repo" / "data"));
+}
+
+TEST_F(ModelState, LaunchOptionsReplaceTheStoredAppearanceInMemoryOnly)
+{
+    AppPrefs stored;
+    stored.appearance = Appearance::light;
+    stored.icon = IconChoice::glow;
+    fs::create_directories(dir / "data");
+    stored.save(Home(dir / "data"));
+    const auto before = test::slurp(dir / "data" / "app.json");
+
+    auto e = env();
+    e.appearance = Appearance::dark;
+    e.appIcon = IconChoice::white;
+    auto& m = make(e);
+    EXPECT_EQ(m.prefs().appearance, Appearance::dark);
+    EXPECT_EQ(m.prefs().icon, IconChoice::white);
+    EXPECT_EQ(test::slurp(dir / "data" / "app.json"), before);
+}
+
+TEST_F(ModelState, TheInterfaceLanguageComesFromTheOptionElseTheSystem)
+{
+    auto e = env();
+    e.uiLang = Lang::de;
+    EXPECT_EQ(make(e).tr().lang, Lang::de);
+    EXPECT_FALSE(make(e).tr().table.empty());
+
+    auto s = setup();
+    s.preferredLanguages = std::vector<std::string>{"sv-SE", "fr-CA"};
+    EXPECT_EQ(AppModel(env(), s).tr().lang, Lang::fr);
+
+    // A bundle without strings: every text shows its key.
+    s.bundle = dir / "empty-bundle";
+    AppModel bare(env(), s);
+    EXPECT_EQ(bare.tr()["failed"], "failed");
+    EXPECT_TRUE(bare.tr().fallback.empty());
+}
+
+TEST(UsageNet, OnlyANormalRunOnTheDefaultFolderReachesTheWebService)
+{
+    AppEnv normal;
+    EXPECT_EQ(AppModel::usageNet(normal), AppModel::UsageNet::ephemeral);
+    AppEnv custom;
+    custom.home = "/tmp/somewhere";
+    EXPECT_EQ(AppModel::usageNet(custom), AppModel::UsageNet::offline);
+    AppEnv dev;
+    dev.dev = true;
+    EXPECT_EQ(AppModel::usageNet(dev), AppModel::UsageNet::offline);
+    dev.usageTransport = std::make_shared<OfflineTransport>();
+    EXPECT_EQ(AppModel::usageNet(dev), AppModel::UsageNet::injected);
+}
+
+TEST_F(ModelState, AnAssignmentTellsOnlyOfAChangeSaveForTrBuildsAndTheWindowAction)
+{
+    auto& m = make();
+    QSignalSpy page(&m, &AppModel::pageChanged);
+    QSignalSpy tr(&m, &AppModel::trChanged);
+    QSignalSpy toasts(&m, &AppModel::toastsChanged);
+    QSignalSpy builds(&m, &AppModel::buildsChanged);
+    QSignalSpy window(&m, &AppModel::openMainWindowChanged);
+    QSignalSpy snapshot(&m, &AppModel::snapshotChanged);
+    QSignalSpy removed(&m, &AppModel::removedKeyChanged);
+    QSignalSpy canUndo(&m, &AppModel::canUndoRemoveKeyChanged);
+
+    m.setPage(Page::account);
+    EXPECT_EQ(page.count(), 0);
+    m.setPage(Page::help);
+    EXPECT_EQ(page.count(), 1);
+
+    m.setTr(m.tr());
+    EXPECT_EQ(tr.count(), 1);
+
+    m.setSnapshot(m.snapshot());
+    EXPECT_EQ(snapshot.count(), 0);
+
+    m.toast("Saved", Toast::Kind::success);
+    const auto afterToast = toasts.count();
+    EXPECT_GT(afterToast, 0);
+    m.setToasts(AppModel::ToastList(m.toasts()));
+    EXPECT_EQ(toasts.count(), afterToast) << "an equal list, element by element";
+
+    m.setBuilds(m.builds());
+    m.setBuilds(m.builds());
+    EXPECT_EQ(builds.count(), 2);
+    m.setOpenMainWindow({});
+    EXPECT_EQ(window.count(), 1);
+
+    m.setRemovedKey("sk-old");
+    EXPECT_TRUE(m.canUndoRemoveKey());
+    m.setRemovedKey("sk-older");
+    m.setRemovedKey("sk-older");
+    m.setRemovedKey(std::nullopt);
+    EXPECT_FALSE(m.canUndoRemoveKey());
+    EXPECT_EQ(removed.count(), 3);
+    EXPECT_EQ(canUndo.count(), 2);
+}
+
+TEST_F(ModelState, ValueTypes)
+{
+    Toast a{QUuid::createUuid(), "x", Toast::Kind::info};
+    Toast b{QUuid::createUuid(), "x", Toast::Kind::info};
+    EXPECT_FALSE(a == b);
+
+    ShortcutPreview preview;
+    EXPECT_FALSE(preview.blocking());
+    preview.problems = {{"bad-start", "…", false}, {"in-use", "…", true}};
+    EXPECT_TRUE(preview.blocking());
+}
+
+// ---- notices
+
+TEST(ToastLifetime, SuccessAndInfoStayBrieflyErrorsByTheirLength)
+{
+    const auto text = [](int n, const QString& ch = "a") { return ch.repeated(n); };
+    const std::vector<std::tuple<QString, Toast::Kind, std::int64_t>> cases{
+        {"", Toast::Kind::error, 6000},
+        {text(85), Toast::Kind::error, 6000},
+        {text(86), Toast::Kind::error, 6020},
+        {text(214), Toast::Kind::error, 14980},
+        {text(215), Toast::Kind::error, 15000},
+        {text(100000), Toast::Kind::error, 15000},
+        {text(86, QString::fromUtf8("e\xcc\x81")), Toast::Kind::error, 6020},  // e + combining accent: one character
+        {text(86, QString::fromUtf8("\xf0\x9f\x91\x8d")), Toast::Kind::error, 6020},
+        {text(500), Toast::Kind::success, 2400},
+        {"", Toast::Kind::info, 2400},
+    };
+    for (const auto& [t, kind, ms] : cases)
+        EXPECT_EQ(Toast::lifetimeMs(t, kind), ms) << t.size();
+}
+
+using Notices = test::ModelFixture;
+
+TEST_F(Notices, ADuplicateReplacesTheOlderNoticeAndAtMostThreeStay)
+{
+    auto& m = make();
+    QSignalSpy spy(&m, &AppModel::toastsChanged);
+    m.toast("Saved", Toast::Kind::success);
+    EXPECT_EQ(spy.count(), 2) << "the removal of duplicates tells even when it removes nothing";
+    const auto first = m.toasts().front().id;
+
+    m.toast("Saved", Toast::Kind::error);
+    m.toast("Saved", Toast::Kind::success);
+    ASSERT_EQ(m.toasts().size(), 2u);
+    EXPECT_EQ(m.toasts()[0].kind, Toast::Kind::error);
+    EXPECT_EQ(m.toasts()[1].text, "Saved");
+    EXPECT_EQ(m.toasts()[1].kind, Toast::Kind::success);
+    EXPECT_NE(m.toasts()[1].id, first);
+
+    spy.clear();
+    m.toast("One", Toast::Kind::info);
+    EXPECT_EQ(spy.count(), 2);
+    m.toast("Two", Toast::Kind::info);
+    EXPECT_EQ(spy.count(), 5) << "pushing the oldest out tells once more";
+    ASSERT_EQ(m.toasts().size(), 3u);
+    EXPECT_EQ(m.toasts()[0].text, "Saved");
+    EXPECT_EQ(m.toasts()[2].text, "Two");
+}
+
+TEST_F(Notices, ANoticeLeavesAfterItsLifetimeAndAReplacedOnesTimerRemovesNothing)
+{
+    auto& m = make();
+    m.toast("Saved", Toast::Kind::success);
+    test::spinFor(1200);
+    m.toast("Saved", Toast::Kind::success);  // a fresh id and a full lifetime
+    const auto second = m.toasts().back().id;
+    ASSERT_TRUE(test::spinUntil([&] { return m.toasts().empty() || m.toasts().back().id != second; }, 1800) == false)
+        << "the first notice's timer must not remove its replacement";
+    ASSERT_EQ(m.toasts().size(), 1u);
+    EXPECT_TRUE(test::spinUntil([&] { return m.toasts().empty(); }, 5000));
+}
+
+TEST_F(Notices, RunShowsItsOutcome)
+{
+    auto& m = make();
+    const auto value = test::await(m.run<int>(std::nullopt, []() -> UiTask<int> { co_return 7; }));
+    EXPECT_EQ(value, 7);
+    EXPECT_TRUE(m.toasts().empty());
+
+    EXPECT_TRUE(test::await(m.run(std::string("Done"), []() -> UiTask<void> { co_return; })));
+    ASSERT_EQ(m.toasts().size(), 1u);
+    EXPECT_EQ(m.toasts().back().kind, Toast::Kind::success);
+    EXPECT_EQ(m.toasts().back().text, "Done");
+
+    const auto failed = test::await(m.run<int>(std::string("Done"), []() -> UiTask<int> {
+        co_await uiSleep(1);
+        throw AppError("taken", "Kitchen");
+    }));
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(m.toasts().back().kind, Toast::Kind::error);
+    EXPECT_EQ(m.toasts().back().text.toStdString(), m.tr()["errTaken"]);
+    EXPECT_EQ(m.message(std::make_exception_ptr(AppError("taken"))), m.tr()["errTaken"]);
+}
+
+} // namespace

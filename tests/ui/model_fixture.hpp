@@ -1,0 +1,92 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.hpp"
+#include "ui/fake_backend.hpp"
+#include "ui/model/app_model.hpp"
+#include "ui/qt_wait.hpp"
+
+namespace velmora::test {
+
+// A model on a temporary data folder, with the scripted host and a fixed host name.
+struct ModelFixture : ::testing::Test {
+    TempDir dir;
+    std::shared_ptr<Script> script = std::make_shared<Script>();
+    std::shared_ptr<std::atomic<int>> hostNameCalls = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> libraryCalls = std::make_shared<std::atomic<int>>(0);
+    std::unique_ptr<AppModel> model;
+
+    AppEnv env() const
+    {
+        AppEnv e;
+        e.home = dir / "data";
+        e.userHome = dir / "user";
+        e.fakeLoginItem = true;
+        e.placement = AppPlacement::applications;
+        e.library = [calls = libraryCalls] {
+            ++*calls;
+            return std::optional<std::vector<std::string>>(std::vector<std::string>{"Ask Kitchen"});
+        };
+        return e;
+    }
+
+    AppModel::Setup setup(bool* backendMade = nullptr) const
+    {
+        AppModel::Setup s;
+        s.backend = [script = script, backendMade](const Home&, const AppEnv&, const AppPrefs&) {
+            if (backendMade)
+                *backendMade = true;
+            return std::unique_ptr<ModelBackend>(std::make_unique<FakeBackend>(script));
+        };
+        s.bundle = VELMORA_TEST_RESOURCES;
+        s.program = "/usr/bin/velmora";
+        s.preferredLanguages = std::vector<std::string>{"en-US"};
+        s.hostName = [calls = hostNameCalls] {
+            ++*calls;
+            return std::string("kitchen-pc");
+        };
+        return s;
+    }
+
+    AppModel& make(AppEnv e)
+    {
+        model = std::make_unique<AppModel>(std::move(e), setup());
+        return *model;
+    }
+    AppModel& make() { return make(env()); }
+
+    void TearDown() override
+    {
+        if (model && model->poll())
+            await(model->shutdown());
+        model.reset();
+    }
+};
+
+inline Bot bot(std::string key, std::string sessionId)
+{
+    Bot b;
+    b.key = std::move(key);
+    b.name = "Bot " + b.key;
+    b.sessionId = std::move(sessionId);
+    return b;
+}
+
+inline TokenInfo token(std::string id, std::string botKey, TokenState state = TokenState::pending)
+{
+    TokenInfo t;
+    t.id = std::move(id);
+    t.bots = {BotGrant{std::move(botKey), "1"}};
+    t.label = "Ask " + t.id;
+    t.state = state;
+    t.createdAt = 1;
+    return t;
+}
+
+} // namespace velmora::test
