@@ -104,8 +104,7 @@ UiTask<void> AppModel::refresh()
     next.login = login;
     next.bots = std::move(bots);
     next.tokens = std::move(tokens);
-    const auto port = Snapshot::gatewayPort(status.running ? std::optional<std::int64_t>(status.port) : std::nullopt,
-                                            env_.port ? std::optional<std::int64_t>(*env_.port) : std::nullopt,
+    const auto port = Snapshot::gatewayPort(status, env_.port ? std::optional<std::int64_t>(*env_.port) : std::nullopt,
                                             settings.port);
     next.gatewayURL = Snapshot::gatewayAddress(hostName_, port);
     next.siriLangBefore = prefs_.siriLangBefore;
