@@ -37,10 +37,15 @@ void CancelSignal::remove(std::int64_t number)
 {
     Handler removed;
     {
-        std::lock_guard guard(lock_);
+        std::unique_lock guard(lock_);
         auto it = handlers_.find(number);
-        if (it == handlers_.end())
+        if (it == handlers_.end()) {
+            // Taken by a cancel() on another thread: its end is what the caller waits for. On the
+            // cancelling thread itself (a handler removing itself or another) waiting would never end.
+            if (firing_ != std::this_thread::get_id())
+                ran_.wait(guard, [&] { return !running_.contains(number); });
             return;
+        }
         removed = std::move(it->second);
         handlers_.erase(it);
     }
@@ -49,19 +54,44 @@ void CancelSignal::remove(std::int64_t number)
 
 void CancelSignal::cancel()
 {
-    std::vector<Handler> toRun;
+    std::vector<std::pair<std::int64_t, Handler>> toRun;
     {
         std::lock_guard guard(lock_);
         if (cancelled_)
             return;
         cancelled_ = true;
         toRun.reserve(handlers_.size());
-        for (auto& [number, handler] : handlers_)
-            toRun.push_back(std::move(handler));
+        for (auto& [number, handler] : handlers_) {
+            running_.insert(number);
+            toRun.emplace_back(number, std::move(handler));
+        }
         handlers_.clear();
+        if (!toRun.empty())
+            firing_ = std::this_thread::get_id();
     }
-    for (auto& handler : toRun)
-        handler();
+    // Lets go of a handler that has run: first of its captures (they may be what a waiting remove()
+    // ends next), then of the waiters.
+    auto release = [this, &toRun](std::size_t i) {
+        toRun[i].second = nullptr;
+        std::lock_guard guard(lock_);
+        running_.erase(toRun[i].first);
+        if (running_.empty())
+            firing_ = {};
+    };
+    std::size_t next = 0;
+    try {
+        for (; next < toRun.size(); ++next) {
+            toRun[next].second();
+            release(next);
+            ran_.notify_all();
+        }
+    } catch (...) {
+        // The rest will not run: nobody may wait for them.
+        for (; next < toRun.size(); ++next)
+            release(next);
+        ran_.notify_all();
+        throw;
+    }
 }
 
 std::size_t CancelSignal::handlerCount() const

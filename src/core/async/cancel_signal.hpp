@@ -1,9 +1,12 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
+#include <thread>
 
 #include <asio/awaitable.hpp>
 
@@ -26,10 +29,15 @@ public:
     std::int64_t onCancel(Handler handler);
 
     // Takes the handler with this number out; unknown numbers (-1, removed, already run) are ignored.
+    // When cancel() has taken the handler on another thread and has not finished running it, waits
+    // until it has: once remove() returns, the handler is not running and never will, so whatever it
+    // reaches (an executor, a loop) may go.
     void remove(std::int64_t number);
 
     // Fires the signal: runs every stored handler once on the calling thread. Later calls do nothing.
-    // Handlers run without the lock held, so they may use this signal again; keep them short.
+    // Handlers run without the lock held, so they may use this signal again; keep them short (a
+    // remove() on another thread waits for them). Each handler is destroyed right after it ran, so
+    // its captures must not hold the last reference to the signal itself.
     void cancel();
 
     // Waits `ms` milliseconds on the awaiting coroutine's executor (which must run a single thread),
@@ -46,11 +54,15 @@ private:
     bool cancelled_ = false;
     std::map<std::int64_t, Handler> handlers_;
     std::int64_t next_ = 0;
+    // Handlers cancel() has taken and not finished running yet, on the thread `firing_`.
+    std::set<std::int64_t> running_;
+    std::thread::id firing_;
+    std::condition_variable ran_;
 };
 
 // A handler registered on a signal, taken off however its owner ends: also when the loop is torn
-// down with the owner still waiting, so a later cancel never reaches a dead loop. The signal must
-// outlive the hook.
+// down with the owner still waiting, so a later cancel never reaches a dead loop (remove() waits for
+// a handler that a cancel on another thread is running). The signal must outlive the hook.
 class SignalHook {
 public:
     SignalHook() = default;

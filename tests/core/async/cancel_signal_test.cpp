@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -202,4 +203,53 @@ TEST(CancelSignal, SleepAbandonedWithItsLoopLeavesNoHandler)
     // The loop is gone with the wait: a handler left behind would post to it.
     EXPECT_EQ(signal.handlerCount(), 0u);
     signal.cancel();
+}
+
+TEST(CancelSignal, RemoveWaitsForAHandlerThatAnotherThreadIsRunning)
+{
+    CancelSignal signal;
+    std::atomic<bool> entered{false}, letGo{false}, finished{false};
+    const std::int64_t number = signal.onCancel([&] {
+        entered = true;
+        while (!letGo)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(20ms);
+        finished = true;
+    });
+    std::thread canceller([&] { signal.cancel(); });
+    while (!entered)
+        std::this_thread::yield();
+    letGo = true;
+    signal.remove(number);
+    // Returning earlier would let the caller free what the handler is still using.
+    EXPECT_TRUE(finished);
+    canceller.join();
+    // An unknown number, or one already run, does not wait.
+    signal.remove(number);
+    signal.remove(42);
+}
+
+TEST(CancelSignal, CancelRacingTheEndOfASleepAndItsLoopsTeardownIsClean)
+{
+    // The handler a cancel takes posts to the sleeper's loop; the sleep ends (zero length) and the
+    // loop is destroyed meanwhile. Under AddressSanitizer a post to the dead loop is a fault.
+    for (int round = 0; round < 3000; ++round) {
+        auto signal = std::make_shared<CancelSignal>();
+        std::atomic<bool> go{false};
+        std::thread canceller([&] {
+            while (!go)
+                std::this_thread::yield();
+            signal->cancel();
+        });
+        std::optional<bool> result;
+        {
+            asio::io_context ctx;
+            asio::co_spawn(ctx, signal->sleep(0), [&](std::exception_ptr, bool r) { result = r; });
+            go = true;
+            ctx.run();
+        }
+        canceller.join();
+        ASSERT_TRUE(result) << "round " << round;
+        EXPECT_EQ(signal->handlerCount(), 0u);
+    }
 }
