@@ -8,6 +8,7 @@
 #include <thread>
 #include <type_traits>
 
+#include <gtest/gtest.h>
 #include <llhttp.h>
 
 #include <asio/co_spawn.hpp>
@@ -125,21 +126,40 @@ std::string reason(int status)
     return it == names.end() ? "Status" : it->second;
 }
 
-// `head`: the answer to a HEAD request, which has the body's length but not the body.
+bool chunked(const ScriptedResponse& r)
+{
+    return r.chunks && !findHeader(r.headers, "content-length");
+}
+
+// `head`: the answer to a HEAD request, which has the body's length but not the body. A streamed
+// body (`chunks`) is not part of it.
 std::string encode(const ScriptedResponse& r, bool keepAlive, bool head = false)
 {
     std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + reason(r.status) + "\r\n";
     for (const auto& [name, value] : r.headers)
         out += name + ": " + value + "\r\n";
     const bool bodyless = r.status < 200 || r.status == 204 || r.status == 304;
-    if (!bodyless && !findHeader(r.headers, "content-length"))
+    if (chunked(r))
+        out += "Transfer-Encoding: chunked\r\n";
+    else if (!bodyless && !findHeader(r.headers, "content-length"))
         out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
     if (!keepAlive)
         out += "Connection: close\r\n";
     out += "\r\n";
-    if (!bodyless && !head)
+    if (!bodyless && !head && !r.chunks)
         out += r.body;
     return out;
+}
+
+std::string describe(const std::exception_ptr& e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return x.what();
+    } catch (...) {
+        return "an exception that is not a std::exception";
+    }
 }
 
 } // namespace
@@ -191,7 +211,17 @@ struct LoopbackServer::Impl {
         arrived.notify_all();
         if (!handler)
             return ScriptedResponse{404, {{"Content-Type", "text/plain"}}, "no route"};
-        return handler(request);
+        try {
+            return handler(request);
+        } catch (...) {
+            // A fault of the test's own script must not pass for a client that waits in vain.
+            const std::string what = describe(std::current_exception());
+            ADD_FAILURE() << "the loopback server's handler for " << request.method << " " << request.path()
+                          << " threw: " << what;
+            ScriptedResponse failed{500, {{"Content-Type", "text/plain"}}, "handler failed: " + what};
+            failed.closeAfterAnswer = true;
+            return failed;
+        }
     }
 
     asio::awaitable<void> accept()
@@ -208,6 +238,34 @@ struct LoopbackServer::Impl {
             connections.push_back(connection);
             asio::co_spawn(ctx, serve(connection), asio::detached);
         }
+    }
+
+    // Sends a streamed body until its source ends, the client goes or the server stops.
+    asio::awaitable<void> stream(Connection& c, const ScriptedResponse& response, asio::error_code& ec)
+    {
+        const bool inChunks = chunked(response);
+        while (!ec && !stopping) {
+            std::optional<std::string> piece = response.chunks();
+            if (piece && piece->empty())
+                continue;
+            std::string bytes;
+            if (!inChunks) {
+                if (!piece)
+                    co_return;
+                bytes = std::move(*piece);
+            } else if (!piece) {
+                bytes = "0\r\n\r\n";
+            } else {
+                char size[20];
+                std::snprintf(size, sizeof size, "%zx\r\n", piece->size());
+                bytes = size + *piece + "\r\n";
+            }
+            co_await asio::async_write(c.socket, asio::buffer(bytes), asio::redirect_error(asio::use_awaitable, ec));
+            if (!piece)
+                co_return;
+        }
+        if (!ec)
+            ec = asio::error::operation_aborted;
     }
 
     asio::awaitable<void> serve(std::shared_ptr<Connection> c)
@@ -239,9 +297,12 @@ struct LoopbackServer::Impl {
                     open = false;
                     break;
                 }
-                const std::string bytes = encode(response, parsed.keepAlive, parsed.request.method == "HEAD");
+                const bool keepAlive = parsed.keepAlive && !response.closeAfterAnswer;
+                const std::string bytes = encode(response, keepAlive, parsed.request.method == "HEAD");
                 co_await asio::async_write(c->socket, asio::buffer(bytes), asio::redirect_error(asio::use_awaitable, ec));
-                open = !ec && parsed.keepAlive;
+                if (!ec && response.chunks && parsed.request.method != "HEAD")
+                    co_await stream(*c, response, ec);
+                open = !ec && keepAlive;
             }
             if (!open)
                 break;

@@ -29,19 +29,25 @@ struct ReceivedRequest {
 };
 
 // What a route answers. Content-Length is added unless given; `delay` passes before the answer;
-// `closeWithoutAnswer` drops the connection instead of answering (after the delay).
+// `closeWithoutAnswer` drops the connection instead of answering (after the delay) and
+// `closeAfterAnswer` after the answer. With `chunks`
+// the body is whatever it gives, piece by piece, until it gives none (for ever if it never does),
+// sent chunked unless the headers give a Content-Length; `body` is then not sent.
 struct ScriptedResponse {
     int status = 200;
     Headers headers;
     std::string body;
     std::chrono::milliseconds delay{0};
     bool closeWithoutAnswer = false;
+    bool closeAfterAnswer = false;
+    std::function<std::optional<std::string>()> chunks = {};
 };
 
 // A real HTTP/1.1 server on 127.0.0.1, on a port the system picks, with a thread of its own (so a
 // test can block or run its own loop meanwhile). Keep-alive connections; routes by method and path;
 // an unknown route gets 404. Every request is recorded before its handler runs. It never sends
-// "100 Continue", so a client that waits for one stalls visibly.
+// "100 Continue", so a client that waits for one stalls visibly. A handler that throws fails the
+// running test and its request is answered 500, closing the connection.
 class LoopbackServer {
 public:
     using Handler = std::function<ScriptedResponse(const ReceivedRequest&)>;
