@@ -1,8 +1,11 @@
 #include "core/bot/curl_transport.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include <curl/curl.h>
 
@@ -37,12 +40,31 @@ struct Transfer {
     curl_slist* headerList = nullptr;
     std::string requestBody;
     HTTPResponse response;
+    std::size_t maxBodyBytes = HTTPRequest::defaultMaxBodyBytes;
     char errorText[CURL_ERROR_SIZE] = {};
     // Never expires on its own: cancelled when curl reports the end, or by the awaiting caller.
     asio::steady_timer done;
     bool finished = false;
     CURLcode result = CURLE_OK;
+    // Why a callback stopped the transfer: the body went past the limit, the answer of an error
+    // status had all that is kept of it, or the callback's own work threw (raised on the loop).
+    bool tooLarge = false;
+    bool errorBodyCut = false;
+    std::exception_ptr failure;
 };
+
+// Runs a callback's work: an exception must never unwind through curl's C frames. It is kept for
+// the awaiting send, and `failed` is what tells curl to stop the transfer.
+template <class Work, class Result>
+Result guarded(Transfer& t, Result failed, Work work)
+{
+    try {
+        return work();
+    } catch (...) {
+        t.failure = std::current_exception();
+        return failed;
+    }
+}
 
 // One socket curl asked us to watch. curl owns the descriptor: we only borrow it and release it
 // (never close it) when curl says it is done with it.
@@ -64,16 +86,10 @@ struct Watch {
     bool removed = false;
 };
 
-std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user)
+// One header line of the response (with its line end); returns the count curl expects back.
+std::size_t readHeader(HTTPResponse& response, std::string_view line)
 {
-    static_cast<Transfer*>(user)->response.body.append(data, size * count);
-    return size * count;
-}
-
-std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user)
-{
-    auto& response = static_cast<Transfer*>(user)->response;
-    std::string_view line(data, size * count);
+    const std::size_t whole = line.size();
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.remove_suffix(1);
     if (line.starts_with("HTTP/")) {
@@ -86,7 +102,42 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
             value.remove_suffix(1);
         response.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
     }
-    return size * count;
+    return whole;
+}
+
+// Any other value than the count given stops the transfer (CURLE_WRITE_ERROR).
+constexpr std::size_t stopTransfer = 0;
+
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto& t = *static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    return guarded(t, stopTransfer, [&]() -> std::size_t {
+        auto& body = t.response.body;
+        long status = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        const bool success = status >= 200 && status <= 299;
+        const std::size_t limit = success ? t.maxBodyBytes : HTTPRequest::errorBodyBytes;
+        const std::size_t room = limit - std::min(body.size(), limit);
+        if (n <= room) {
+            body.append(data, n);
+            return n;
+        }
+        if (success) {
+            t.tooLarge = true;
+        } else {
+            // Nobody reads such a body: the start is kept for a message, the rest is not waited for.
+            body.append(data, room);
+            t.errorBodyCut = true;
+        }
+        return stopTransfer;
+    });
+}
+
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto& t = *static_cast<Transfer*>(user);
+    return guarded(t, stopTransfer, [&] { return readHeader(t.response, std::string_view(data, size * count)); });
 }
 
 void globalInit()
@@ -132,30 +183,51 @@ struct CurlTransport::Impl : std::enable_shared_from_this<Impl> {
     std::uint64_t nextId = 0;
     bool closing = false;
 
+    // What the socket or timer callback's own work threw; every transfer in progress fails with it
+    // once curl has returned (see settle), and curl is told -1, which aborts them on its side.
+    std::exception_ptr fault;
+
+    template <class Work>
+    int guardedCall(Work work)
+    {
+        try {
+            return work();
+        } catch (...) {
+            if (!fault)
+                fault = std::current_exception();
+            return -1;
+        }
+    }
+
     static int onSocket(CURL*, curl_socket_t fd, int what, void* user, void*)
     {
         auto* self = static_cast<Impl*>(user);
+        return self->guardedCall([&] { return self->socketChanged(fd, what); });
+    }
+
+    int socketChanged(curl_socket_t fd, int what)
+    {
         if (what == CURL_POLL_REMOVE) {
-            if (auto it = self->watches.find(fd); it != self->watches.end()) {
+            if (auto it = watches.find(fd); it != watches.end()) {
                 it->second->forget();
-                self->watches.erase(it);
+                watches.erase(it);
             }
             return 0;
         }
-        if (self->closing)
+        if (closing)
             return 0;
-        auto& watch = self->watches[fd];
+        auto& watch = watches[fd];
         if (!watch) {
-            watch = std::make_shared<Watch>(self->loop, fd);
+            watch = std::make_shared<Watch>(loop, fd);
             asio::error_code ec;
             watch->descriptor.assign(fd, ec);
             if (ec) {
-                self->watches.erase(fd);
+                watches.erase(fd);
                 return -1;
             }
         }
         watch->wanted = what;
-        self->arm(watch);
+        arm(watch);
         return 0;
     }
 
@@ -166,29 +238,39 @@ struct CurlTransport::Impl : std::enable_shared_from_this<Impl> {
     static int onTimer(CURLM*, long timeoutMs, void* user)
     {
         auto* self = static_cast<Impl*>(user);
+        return self->guardedCall([&] { return self->timerChanged(timeoutMs); });
+    }
+
+    int timerChanged(long timeoutMs)
+    {
         if (timeoutMs < 0) {
-            // Nothing to time: an armed timer would keep an otherwise idle loop running.
-            self->curlDue.reset();
-            if (self->timerArmed) {
-                self->timerArmed = false;
-                self->timer.cancel();
-            }
+            disarm();
             return 0;
         }
         if (timeoutMs == 0) {
             // Never re-enter curl from its own callback: the action runs from the loop.
-            self->curlDue.reset();
-            asio::post(self->loop, [weak = self->weak_from_this()] {
+            curlDue.reset();
+            asio::post(loop, [weak = weak_from_this()] {
                 if (auto me = weak.lock())
                     me->act(CURL_SOCKET_TIMEOUT, 0);
             });
             return 0;
         }
         const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        self->curlDue = due;
-        if (!self->timerArmed || due < self->timer.expiry())
-            self->armTimer(due);
+        curlDue = due;
+        if (!timerArmed || due < timer.expiry())
+            armTimer(due);
         return 0;
+    }
+
+    // Nothing to time: an armed timer would keep an otherwise idle loop running.
+    void disarm()
+    {
+        curlDue.reset();
+        if (timerArmed) {
+            timerArmed = false;
+            timer.cancel();
+        }
     }
 
     void armTimer(std::chrono::steady_clock::time_point due)
@@ -253,6 +335,26 @@ struct CurlTransport::Impl : std::enable_shared_from_this<Impl> {
         int running = 0;
         curl_multi_socket_action(multi, fd, events, &running);
         collect();
+        settle();
+    }
+
+    // After a socket or timer callback failed, every transfer in progress ends with that failure:
+    // curl can no longer be trusted to drive them.
+    void settle()
+    {
+        if (!fault)
+            return;
+        const std::exception_ptr failure = std::exchange(fault, nullptr);
+        auto failed = std::move(transfers);
+        transfers.clear();
+        for (auto& [id, transfer] : failed) {
+            curl_multi_remove_handle(multi, transfer->easy);
+            if (!transfer->failure)
+                transfer->failure = failure;
+            transfer->finished = true;
+            transfer->done.cancel();
+        }
+        fault = nullptr; // what the removals above may have thrown adds nothing
     }
 
     // Hands finished transfers back to their coroutines; the completion is posted, never run here.
@@ -277,6 +379,10 @@ struct CurlTransport::Impl : std::enable_shared_from_this<Impl> {
             transfer->finished = true;
             transfer->done.cancel();
         }
+        // curl does not always take its last time limit back when the last transfer ends; whatever
+        // it still times belongs to no transfer of ours.
+        if (transfers.empty())
+            disarm();
     }
 
     void start(Transfer& transfer)
@@ -287,8 +393,10 @@ struct CurlTransport::Impl : std::enable_shared_from_this<Impl> {
         transfers.emplace(transfer.id, &transfer);
         if (curl_multi_add_handle(multi, transfer.easy) != CURLM_OK) {
             transfers.erase(transfer.id);
+            settle();
             throw TransportError(Kind::network, "HTTP request failed: cannot start the transfer");
         }
+        settle();
     }
 
     // The caller went away: take the transfer out now (curl closes its connection).
@@ -296,6 +404,7 @@ struct CurlTransport::Impl : std::enable_shared_from_this<Impl> {
     {
         if (transfers.erase(transfer.id) != 0)
             curl_multi_remove_handle(multi, transfer.easy);
+        settle();
     }
 };
 
@@ -321,6 +430,7 @@ void prepare(Transfer& t, HTTPRequest& request)
     // A proxy from the environment must never see loopback traffic (the test servers).
     curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(WaitTime::clampMs(request.timeoutMs).count()));
+    t.maxBodyBytes = request.maxBodyBytes;
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
@@ -401,7 +511,12 @@ asio::awaitable<HTTPResponse> CurlTransport::send(HTTPRequest request)
     if (!transfer->finished)
         throw asio::system_error(asio::error::operation_aborted);
 
-    if (transfer->result != CURLE_OK)
+    if (transfer->failure)
+        std::rethrow_exception(transfer->failure);
+    if (transfer->tooLarge)
+        throw TransportError(Kind::tooLarge, "HTTP " + request.method + " failed: response too large");
+    // An error status's body cut short is the whole answer the caller gets.
+    if (transfer->result != CURLE_OK && !(transfer->errorBodyCut && transfer->result == CURLE_WRITE_ERROR))
         throw failure(*transfer, request);
     long status = 0;
     curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);

@@ -22,6 +22,17 @@ bool parsesAsURL(const std::string& text)
     return url && curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) == CURLUE_OK;
 }
 
+bool tooLarge(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TransportError& e) {
+        return e.kind() == TransportError::Kind::tooLarge;
+    } catch (...) {
+        return false;
+    }
+}
+
 // Owns the transport, so an exchange the deadline abandoned may finish after the client is gone.
 asio::awaitable<HTTPResponse> exchange(std::shared_ptr<HTTPTransport> transport, HTTPRequest request)
 {
@@ -81,6 +92,7 @@ asio::awaitable<T> HTTPBdkClient::call(std::string method, std::string path, std
         { "x-cursor-client-type", "agent-serve" },
     };
     request.timeoutMs = callTimeoutMs_;
+    request.maxBodyBytes = maxResponseBytes;
     if (body) {
         nlohmann::json object = nlohmann::json::object();
         for (const auto& [name, value] : *body)
@@ -102,7 +114,8 @@ asio::awaitable<T> HTTPBdkClient::call(std::string method, std::string path, std
         const auto state = co_await asio::this_coro::cancellation_state;
         if (state.cancelled() != asio::cancellation_type::none)
             throw asio::system_error(asio::error::operation_aborted);
-        throw BdkError(what + " failed: " + Log::errorName(failure), BdkError::Kind::network);
+        throw BdkError(what + " failed: " + (tooLarge(failure) ? "response too large" : Log::errorName(failure)),
+                       BdkError::Kind::network);
     }
 
     const auto s = static_cast<std::int64_t>(response.status);

@@ -20,6 +20,8 @@ class HTTPBdkClient : public BdkClient {
 public:
     // The service's public sessions address.
     static constexpr std::string_view defaultBaseURL = ServiceAddress::sessions;
+    // The largest answer read; a larger one fails as "response too large" (kind network).
+    static constexpr std::size_t maxResponseBytes = 4 * 1024 * 1024;
 
     HTTPBdkClient(std::string key, std::string baseURL, std::shared_ptr<HTTPTransport> transport,
                   std::int64_t callTimeoutMs);

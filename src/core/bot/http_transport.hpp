@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,17 +23,24 @@ std::optional<std::string> findHeader(const HTTPHeaders& headers, std::string_vi
 bool isHTTPToken(std::string_view s);
 
 // One prepared request: an absolute http or https URL, the method, the header fields sent as given
-// (a value holding CR, LF or NUL is refused before anything is sent), an optional body and the time
-// limit of the whole exchange in milliseconds (0 or below: expires at once; huge: practically never).
+// (a value holding CR, LF or NUL is refused before anything is sent), an optional body, the time
+// limit of the whole exchange in milliseconds (0 or below: expires at once; huge: practically never)
+// and the most body bytes a 2xx answer may bring (more fails as "response too large").
 struct HTTPRequest {
+    static constexpr std::size_t defaultMaxBodyBytes = 16 * 1024 * 1024;
+    // What is kept of the body of an answer whose status is not 2xx; the rest is not read.
+    static constexpr std::size_t errorBodyBytes = 64 * 1024;
+
     std::string url;
     std::string method = "GET";
     HTTPHeaders headers;
     std::optional<std::string> body;
     std::int64_t timeoutMs = 10000;
+    std::size_t maxBodyBytes = defaultMaxBodyBytes;
 };
 
-// Whatever status arrived, with the response's header fields and body bytes.
+// Whatever status arrived, with the response's header fields and body bytes (for a status that is
+// not 2xx, at most errorBodyBytes of them).
 struct HTTPResponse {
     long status = 0;
     HTTPHeaders headers;
@@ -48,6 +56,7 @@ public:
         redirect, // the server answered 3xx: redirects are never followed
         refused,  // the request was refused before sending (bad header, method or scheme)
         network,  // no connection, name lookup, TLS, reset, non-HTTP answer, ...
+        tooLarge, // the body went past the request's maxBodyBytes: the transfer was stopped there
     };
 
     TransportError(Kind kind, const std::string& message) : Error(message), kind_(kind) {}
@@ -64,8 +73,9 @@ void checkHTTPRequest(const HTTPRequest& request);
 
 // Sends one HTTP request and returns the response whatever its status, except that a 3xx is a
 // TransportError (redirect). Fails with TransportError, or with asio's operation_aborted when the
-// awaiting coroutine is cancelled (the exchange is then abandoned at once). Implementations are
-// stateless from the caller's view; any number of sends may run at the same time.
+// awaiting coroutine is cancelled (the exchange is then abandoned at once), or with whatever the
+// transport's own work threw (std::bad_alloc). Implementations are stateless from the caller's view;
+// any number of sends may run at the same time.
 class HTTPTransport {
 public:
     virtual ~HTTPTransport() = default;

@@ -2,10 +2,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
 #include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/cancellation_signal.hpp>
@@ -30,6 +35,12 @@ using test::Clock;
 using test::msSince;
 using test::LoopbackServer;
 using test::ScriptedResponse;
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace {
 
@@ -323,4 +334,99 @@ TEST_F(CurlTransportTest, HundredConcurrentCallsAllComplete)
         EXPECT_EQ(bodies[i], "/echo?n=" + std::to_string(i));
     // Concurrent, not one after the other (that would take 100 x 20 ms).
     EXPECT_LT(msSince(start), 1500);
+}
+
+TEST_F(CurlTransportTest, TheCallersBodyLimitHoldsToTheByte)
+{
+    server.route("GET", "/k", ScriptedResponse{200, {}, std::string(1000, 'k')});
+    HTTPRequest request{server.url("/k"), "GET", {}, std::nullopt, 5000};
+    request.maxBodyBytes = 1000;
+    EXPECT_EQ(send(request).body.size(), 1000u);
+    request.maxBodyBytes = 999;
+    const auto error = failureOf(request);
+    EXPECT_EQ(kindOf(error), TransportError::Kind::tooLarge);
+    EXPECT_EQ(Log::errorName(error), "other");
+    // The connection was given up with the transfer; the next send is served as usual.
+    request.maxBodyBytes = 1000;
+    EXPECT_EQ(send(request).status, 200);
+}
+
+TEST_F(CurlTransportTest, AnErrorStatusBodyIsCutShortAndNotWaitedFor)
+{
+    ScriptedResponse endless{503, {}, ""};
+    endless.chunks = [] { return std::optional<std::string>(std::string(16 * 1024, 'e')); };
+    server.route("GET", "/down", endless);
+    const auto start = Clock::now();
+    const HTTPResponse response = send({server.url("/down"), "GET", {}, std::nullopt, 5000});
+    EXPECT_LT(msSince(start), 2000);
+    EXPECT_EQ(response.status, 503);
+    EXPECT_EQ(response.body, std::string(HTTPRequest::errorBodyBytes, 'e'));
+}
+
+TEST(CurlTransport, MemoryRunningOutInACallbackFailsTheSendNotTheProcess)
+{
+#ifdef VELMORA_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit leaves";
+#else
+    // The child runs the test afresh (its own server thread) rather than forking this threaded process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    LoopbackServer server;
+    ScriptedResponse endless{200, {}, ""};
+    endless.chunks = [] { return std::optional<std::string>(std::string(256 * 1024, 'm')); };
+    server.route("GET", "/flood", endless);
+    server.route("GET", "/small", ScriptedResponse{200, {}, "still here"});
+    // In a child process: the address space is capped a little above what it uses, so the body's
+    // growth (no limit asked) runs out of memory inside curl's write callback.
+    auto child = [&] {
+        alarm(30); // a child left hanging dies rather than stalling the test
+        asio::io_context ctx;
+        CurlTransport transport(ctx);
+        HTTPRequest flood{server.url("/flood"), "GET", {}, std::nullopt, 20000};
+        flood.maxBodyBytes = std::numeric_limits<std::size_t>::max();
+        // A first exchange sets up what the transfer needs (connection, threads) before the cap.
+        runBlocking(ctx, transport.send({server.url("/small"), "GET", {}, std::nullopt, 5000}));
+        rlimit cap{};
+        getrlimit(RLIMIT_AS, &cap);
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("VmSize:"))
+                cap.rlim_cur = std::stoull(line.substr(7)) * 1024 + 256 * 1024 * 1024;
+        setrlimit(RLIMIT_AS, &cap);
+        int code = 2;
+        try {
+            runBlocking(ctx, transport.send(flood));
+        } catch (const std::bad_alloc&) {
+            code = 0;
+        } catch (...) {
+            code = 3;
+        }
+        // The transport is whole after it: the next send on the same loop is answered.
+        if (code == 0 && runBlocking(ctx, transport.send({server.url("/small"), "GET", {}, std::nullopt, 5000})).body != "still here")
+            code = 4;
+        std::_Exit(code);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+TEST_F(CurlTransportTest, AnIdleTransportLeavesNothingPendingOnItsLoop)
+{
+    // A large answer makes curl set and move its timer many times; once the answer is in, nothing
+    // may keep the loop waiting for the time limit (a loop run to its end would stall that long).
+    const std::string piece(256 * 1024, 'b');
+    ScriptedResponse large{200, {{"Content-Length", std::to_string(64 * piece.size())}}, ""};
+    server.routePrefix("GET", "/large", [&](const test::ReceivedRequest&) {
+        ScriptedResponse r = large;
+        r.chunks = [&piece, left = 64]() mutable -> std::optional<std::string> {
+            return left-- > 0 ? std::optional<std::string>(piece) : std::nullopt;
+        };
+        return r;
+    });
+    for (int round = 0; round < 8; ++round) {
+        HTTPRequest request{server.url("/large"), "GET", {}, std::nullopt, 30000};
+        request.maxBodyBytes = 64 * piece.size();
+        const auto start = Clock::now();
+        EXPECT_EQ(send(request).body.size(), 64 * piece.size());
+        EXPECT_LT(msSince(start), 10000) << "round " << round;
+    }
 }

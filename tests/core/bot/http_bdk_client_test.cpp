@@ -15,7 +15,10 @@
 
 #include "core/async/core_loop.hpp"
 #include "core/bot/curl_transport.hpp"
+#include "support/elapsed.hpp"
 #include "support/fake_bdk.hpp"
+#include "support/loopback_server.hpp"
+#include "support/peak_memory.hpp"
 
 using namespace velmora;
 using namespace std::chrono_literals;
@@ -286,4 +289,43 @@ TEST(HTTPBdkClient, TextThatIsNotUTF8IsSentWithReplacementCharacters)
     runBlocking(ctx, c.sendMessage("1", "m", "ok\xFF!"));
     ASSERT_EQ(stub->seen.size(), 1u);
     EXPECT_EQ(stub->seen[0].body, "{\"messageId\":\"m\",\"text\":\"ok\xEF\xBF\xBD!\"}");
+}
+
+TEST(HTTPBdkClient, AnAnswerPastTheLimitFailsAsResponseTooLargeWithBoundedMemory)
+{
+    const std::string piece(64 * 1024, 'x');
+    struct Case {
+        const char* name;
+        test::Headers headers;
+        std::int64_t pieces; // -1: for ever
+    };
+    const Case cases[] = {
+        {"endless chunked body", {}, -1},
+        {"50 MB body", {{"Content-Length", std::to_string(800 * piece.size())}}, 800},
+    };
+    for (const auto& c : cases) {
+        test::LoopbackServer server;
+        server.routePrefix("GET", "/s/", [&](const test::ReceivedRequest&) {
+            test::ScriptedResponse r{200, c.headers, ""};
+            r.chunks = [&piece, left = c.pieces]() mutable -> std::optional<std::string> {
+                if (left == 0)
+                    return std::nullopt;
+                if (left > 0)
+                    --left;
+                return piece;
+            };
+            return r;
+        });
+        asio::io_context ctx;
+        HTTPBdkClient client("k", server.url("/s"), std::make_shared<CurlTransport>(ctx), 10000);
+        const bool measured = test::resetPeakResident();
+        const std::int64_t before = test::peakResidentBytes();
+        const auto start = test::Clock::now();
+        const auto e = bdkFailure(ctx, client.getEntries("7", "-1"));
+        ASSERT_TRUE(e) << c.name;
+        EXPECT_EQ(*e, BdkError("BDK GET /7/entries failed: response too large", BdkError::Kind::network)) << c.name;
+        EXPECT_LT(test::msSince(start), 5000) << c.name; // well within the call's limit
+        if (measured)
+            EXPECT_LT(test::peakResidentBytes() - before, 40 * 1024 * 1024) << c.name;
+    }
 }
