@@ -37,6 +37,8 @@ public:
     // The database and its -wal, -shm and -journal files, in that order.
     std::vector<std::filesystem::path> files() const;
     bool isOpen() const { return db_ != nullptr; }
+    // The verdict of the last exclusion check, which stands also when the open failed after it.
+    bool textAllowed() const { return textAllowed_; }
 
     // Makes the folder private, creates the file 0600 without following links, opens it (WAL,
     // synchronous NORMAL), creates or migrates the schema. Returns whether texts may be stored

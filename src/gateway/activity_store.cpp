@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <type_traits>
 #include <utility>
 
@@ -64,6 +65,28 @@ std::optional<WriteFailure> writeBatch(ActivityDb& db, ActivityDb::Batch& batch)
     }
 }
 
+// Opens on the writer thread; the exclusion check's verdict comes back also when a later step fails.
+struct Opening {
+    bool textAllowed = false;
+    std::exception_ptr error;
+};
+
+Opening openDb(ActivityDb& db, const ActivityDb::ExclusionCheck& check, bool removeFirst)
+{
+    Opening out;
+    try {
+        if (removeFirst) {
+            db.close();
+            db.removeFiles();
+        }
+        db.open(check);
+    } catch (...) {
+        out.error = std::current_exception();
+    }
+    out.textAllowed = db.textAllowed();
+    return out;
+}
+
 } // namespace
 
 std::shared_ptr<ActivityStore> ActivityStore::create(asio::any_io_executor executor, Options options)
@@ -98,7 +121,11 @@ asio::awaitable<void> ActivityStore::open()
 {
     if (isOpen_)
         co_return;
-    textAllowed_ = co_await writer_->run([check = opt_.exclusionCheck](ActivityDb& db) { return db.open(check); });
+    const Opening opened =
+        co_await writer_->run([check = opt_.exclusionCheck](ActivityDb& db) { return openDb(db, check, false); });
+    textAllowed_ = opened.textAllowed;
+    if (opened.error)
+        std::rethrow_exception(opened.error);
     isOpen_ = true;
 }
 
@@ -222,17 +249,12 @@ asio::awaitable<void> ActivityStore::clear()
     queue_.clear();
     pendingCounts_.clear();
     // What is added meanwhile queues as before and is written into the new database.
-    try {
-        textAllowed_ = co_await writer_->run([check = opt_.exclusionCheck](ActivityDb& db) {
-            db.close();
-            db.removeFiles();
-            return db.open(check);
-        });
-    } catch (...) {
-        isOpen_ = false;
-        throw;
-    }
-    isOpen_ = true;
+    const Opening opened =
+        co_await writer_->run([check = opt_.exclusionCheck](ActivityDb& db) { return openDb(db, check, true); });
+    textAllowed_ = opened.textAllowed;
+    isOpen_ = !opened.error;
+    if (opened.error)
+        std::rethrow_exception(opened.error);
 }
 
 } // namespace velmora

@@ -425,6 +425,7 @@ TEST_F(ActivityStoreTest, OpenRefusesWhatIsNotAPlainFolderOrFile)
         const char* name;
         std::function<void(const fs::path& dir)> arrange;
         std::string message;
+        bool checked; // the failure came after the backup-exclusion check, whose verdict stands
     };
     const Case cases[] = {
         {"folder is a link",
@@ -432,19 +433,19 @@ TEST_F(ActivityStoreTest, OpenRefusesWhatIsNotAPlainFolderOrFile)
              fs::create_directories(d.parent_path() / "elsewhere");
              fs::create_directory_symlink(d.parent_path() / "elsewhere", d);
          },
-         "the activity folder is not a folder"},
+         "the activity folder is not a folder", false},
         {"database is a link",
          [](const fs::path& d) {
              fs::create_directories(d);
              fs::create_symlink(d.parent_path() / "target.sqlite", d / "activity.sqlite");
          },
-         "cannot open the activity database (errno 40)"},
+         "cannot open the activity database (errno 40)", true},
         {"database is not SQLite",
          [](const fs::path& d) {
              fs::create_directories(d);
              FileUtil::writePrivateFile(d / "activity.sqlite", std::string(4096, 'x'));
          },
-         "activity database error"},
+         "activity database error", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -454,6 +455,7 @@ TEST_F(ActivityStoreTest, OpenRefusesWhatIsNotAPlainFolderOrFile)
         store = make();
         EXPECT_EQ(failure(store->open()), c.message);
         EXPECT_FALSE(store->isOpen());
+        EXPECT_EQ(store->textAllowed(), c.checked);
     }
 }
 
