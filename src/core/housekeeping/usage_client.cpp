@@ -88,10 +88,19 @@ asio::awaitable<void> UsageClient::tick(Settings settings, std::string app, Lang
 
     if (countsOn(settings)) {
         const int os = Usage::osMajor();
-        // Taken on every tick with pings on, before the day test.
+        // Taken on every tick with pings on, before the day test. A count that cannot be taken
+        // (the activity cannot be read) is 0: a tick never fails.
         std::int64_t count = 0;
-        if (answered7d)
-            count = co_await answered7d();
+        if (answered7d) {
+            std::exception_ptr error;
+            try {
+                count = co_await answered7d();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            if (error && isCancellation(error))
+                std::rethrow_exception(error);
+        }
         if (auto ping = Usage::ping(s, now, app, os, lang, count)) {
             if (co_await post("/api/v1/ping", *ping, 204))
                 write(Usage::accepted(*ping, s, now));

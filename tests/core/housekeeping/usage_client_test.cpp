@@ -191,6 +191,21 @@ TEST(UsageClient, FailedExchangesStoreNothing)
     }
 }
 
+TEST(UsageClient, ACountThatFailsCountsZero)
+{
+    // The activity database cannot be read: the tick still ends normally and pings with no use,
+    // so the loop of ticks goes on.
+    ClientFixture f;
+    const UsageClient::AnsweredCount broken = []() -> asio::awaitable<std::int64_t> {
+        throw std::runtime_error("cannot read activity.sqlite");
+        co_return 0;
+    };
+    EXPECT_NO_THROW(test::run(f.client()->tick(ClientFixture::settings(true), "1.0", Lang::en, broken)));
+    ASSERT_EQ(f.service->paths(), (std::vector<std::string>{"/api/v1/latest", "/api/v1/ping"}));
+    EXPECT_EQ(json::parse(*f.service->seen[1].body)["use7d"], "0");
+    EXPECT_TRUE(f.stored().sentFirst);
+}
+
 TEST(UsageClient, SettingsAndEnvironment)
 {
     struct Case {
