@@ -123,7 +123,7 @@ StateData chosenCursors(const StateData& old, const ConfigData& config)
 }
 
 // One file of the data folder the import wrote: its bytes before (none: it did not exist) and
-// its fingerprint right after the import's write.
+// its fingerprint as the import's write left it.
 struct Written {
     fs::path file;
     std::optional<std::string> before;
@@ -144,9 +144,11 @@ public:
     void releaseLocks();
 
 private:
-    void noteWritten(const fs::path& file)
+    // `fingerprint` is the one the store took under the file's lock: a writer that came in
+    // after the lock was given up must not count as the import's write.
+    void noteWritten(const fs::path& file, std::string fingerprint)
     {
-        Written w{file, std::nullopt, FileUtil::fingerprint(file)};
+        Written w{file, std::nullopt, std::move(fingerprint)};
         if (const auto it = before_.find(file.string()); it != before_.end())
             w.before = it->second;
         written_.push_back(std::move(w));
@@ -194,12 +196,12 @@ asio::awaitable<Report> ImportRun::steps()
     // 16, 17
     ConfigData config = checkedConfig(old.config);
     configStore.replace(config);
-    noteWritten(to_.config());
+    noteWritten(to_.config(), configStore.fingerprint());
     // 18
     StateData state = chosenCursors(old.state, config);
     const auto cursors = static_cast<std::int64_t>(state.cursors.size());
     co_await stateStore.replaceAll(std::move(state));
-    noteWritten(to_.state());
+    noteWritten(to_.state(), stateStore.fingerprint());
     // 19
     const SessionOf sessionOf = [&config](const std::string& key) -> std::optional<std::string> {
         const auto it = config.bots.find(key);
@@ -217,13 +219,13 @@ asio::awaitable<Report> ImportRun::steps()
         std::count_if(records.begin(), records.end(), [](const auto& r) { return r.state != TokenState::retired; }));
     const auto total = static_cast<std::int64_t>(records.size());
     co_await tokenStore.importRecords(std::move(records));
-    noteWritten(to_.tokens());
+    noteWritten(to_.tokens(), tokenStore.fingerprint());
     // 20. The user's home is the earlier folder's parent; saving a key does not read it.
     bool keyCopied = false;
     if (old.key) {
         keyCopied = Credentials(to_.apiKey(), from_.parent_path()).saveIfAbsent(*old.key);
         if (keyCopied)
-            noteWritten(to_.apiKey());
+            noteWritten(to_.apiKey(), FileUtil::fingerprint(to_.apiKey()));
     }
     // 21
     FileUtil::writeJSON(from_ / markerName, Marker{to_.root().string(), internetTime(now_)});
