@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -256,11 +257,40 @@ TEST(TSImportRunningGateway, PidFile)
 
 TEST(TSImportRunningGateway, ProcessOfAnotherUserIsNotOurs)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may signal every process";
+    if (::geteuid() != 0) {
+        test::EarlierFolder f;
+        f.put("gateway.pid", std::string("1\n")); // init: alive, and not ours
+        EXPECT_EQ(TSImport::runningGateway(f.from), std::nullopt);
+        return;
+    }
+    // Root may signal every process: the check runs in a child that has become another user,
+    // with an earlier folder of its own naming this (root's) process.
+    constexpr uid_t nobody = 65534;
     test::EarlierFolder f;
-    f.put("gateway.pid", std::string("1\n")); // init: alive, and not ours
-    EXPECT_EQ(TSImport::runningGateway(f.from), std::nullopt);
+    ::chmod(f.tmp.path().c_str(), 0711);
+    ::chmod(f.home.c_str(), 0711);
+    f.put("gateway.pid", std::to_string(::getpid()) + "\n");
+    ASSERT_EQ(::chown(f.from.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chown((f.from / "gateway.pid").c_str(), nobody, nobody), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int code = 3;
+        if (::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0) {
+            try {
+                code = TSImport::runningGateway(f.from) ? 1 : 0;
+            } catch (...) {
+                code = 2;
+            }
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    // 0: none; 1: the id was taken as a running gateway; 2: the pid file could not be read.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(TSImportListening, LoopbackPorts)
