@@ -15,7 +15,7 @@ constexpr std::string_view header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\
 constexpr std::int64_t maxSafeInteger = 9007199254740991;
 
 // Canonically equivalent texts are equal.
-bool sameText(const std::string& a, const std::string& b)
+bool sameText(std::string_view a, std::string_view b)
 {
     return a == b || Text::nfc(a) == Text::nfc(b);
 }
@@ -99,7 +99,7 @@ const PlistValue* PlistValue::operator[](std::string_view key) const
 {
     if (const Dict* pairs = dictValue())
         for (const auto& [k, v] : *pairs)
-            if (k == key)
+            if (sameText(k, key))
                 return &v;
     return nullptr;
 }

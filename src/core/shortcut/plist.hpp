@@ -30,7 +30,8 @@ public:
     const bool* boolValue() const { return std::get_if<2>(&value_); }
     const Array* arrayValue() const { return std::get_if<3>(&value_); }
     const Dict* dictValue() const { return std::get_if<4>(&value_); }
-    // The value of a dictionary's first pair with this key; null when there is none or this is no dictionary.
+    // The value of a dictionary's first pair whose key is this text (canonically equivalent); null when
+    // there is none or this is no dictionary.
     const PlistValue* operator[](std::string_view key) const;
 
     // Same case and equal payloads, in order; strings compare as canonically equivalent text.

@@ -132,6 +132,10 @@ TEST(Plist, EqualityAndLookup)
     ASSERT_NE(twice["k"], nullptr);
     EXPECT_EQ(*twice["k"]->stringValue(), "first");
     EXPECT_EQ(twice["missing"], nullptr);
+    // Keys are texts like any other: a decomposed key finds the precomposed one.
+    const V accented = V::dict({{"caf\xC3\xA9", V::integer(1)}});
+    ASSERT_NE(accented["cafe\xCC\x81"], nullptr);
+    EXPECT_EQ(*accented["cafe\xCC\x81"], V::integer(1));
     EXPECT_EQ(V::array({})["k"], nullptr);
     EXPECT_EQ(V::integer(3).stringValue(), nullptr);
     EXPECT_EQ(V::string("s").arrayValue(), nullptr);
