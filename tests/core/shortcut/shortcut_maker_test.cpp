@@ -292,6 +292,27 @@ TEST_F(ShortcutMakerTest, FailedSigningLeavesNoFileAndNoUsableToken)
     }
 }
 
+// Without a sign hook the test after writing is the only one: a token that expires just as its file is
+// written is not handed out.
+TEST_F(ShortcutMakerTest, ATokenUnusableOnceWrittenIsNotDelivered)
+{
+    const double start = 1.7e12;
+    const auto written = [this] {
+        std::error_code ignored;
+        for (const auto& e : fs::recursive_directory_iterator(shortcuts, ignored))
+            if (e.path().filename().string().ends_with(".unsigned.shortcut"))
+                return true;
+        return false;
+    };
+    tokens = std::make_shared<TokenStore>(tokenFile, shortcuts, [written, start] {
+        return written() ? start + TokenStore::pendingTTLms + 1 : start;
+    });
+    EXPECT_EQ(messageOf([&] { run(ShortcutMaker::make(request(ShortcutKind::ask))); }), revoked);
+    const TokenRecord r = only();
+    EXPECT_FALSE(fs::exists(shortcuts / r.id));
+    EXPECT_FALSE(tokens->isPendingUsable(r.id));
+}
+
 TEST_F(ShortcutMakerTest, WithoutAnArtifactsFolderTheTokenIsRevoked)
 {
     tokens = std::make_shared<TokenStore>(tokenFile);
