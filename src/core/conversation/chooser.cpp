@@ -397,15 +397,6 @@ std::string withoutNonspacingMarks(std::string_view text)
     return out;
 }
 
-// As many as scalars() gives.
-std::size_t scalarCount(std::string_view text)
-{
-    std::size_t n = 0;
-    for (std::size_t pos = 0; pos < text.size(); ++n)
-        (void)Text::nextScalar(text, pos);
-    return n;
-}
-
 // The longest text that can still come near a candidate: one of c scalars is near only at a distance
 // of at most c / 4, and two texts are at least their difference in length apart.
 std::size_t reach(const std::vector<std::vector<std::string>>& names)
@@ -413,7 +404,7 @@ std::size_t reach(const std::vector<std::vector<std::string>>& names)
     std::size_t longest = 0;
     for (const auto& list : names)
         for (const std::string& candidate : list) {
-            const std::size_t c = scalarCount(candidate);
+            const std::size_t c = Text::scalarCount(candidate);
             longest = std::max(longest, c + c / 4);
         }
     return longest;
@@ -537,7 +528,7 @@ std::optional<std::size_t> closest(std::string_view text, const std::vector<std:
         bool ok;
     };
     // A text out of every candidate's reach is near none; the distances would cost its whole length.
-    if (scalarCount(text) > reach(names))
+    if (Text::scalarCount(text) > reach(names))
         return std::nullopt;
     const std::u32string a = scalars(text);
     std::vector<Best> taking;
@@ -606,7 +597,7 @@ Match match(std::string_view text, const std::vector<EntryChoice>& choices, Repl
     // become one syllable), so a longer text cannot come near a name and is not romanised: that costs
     // time quadratic in the text's length. The marks go first, as romanising would remove them anyway.
     const std::string bare = withoutNonspacingMarks(t);
-    if (scalarCount(bare) > 3 * reach(candidates))
+    if (Text::scalarCount(bare) > 3 * reach(candidates))
         return Match::none();
     return pick(closest(norm(romanised(bare)), candidates));
 }
