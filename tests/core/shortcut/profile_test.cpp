@@ -333,7 +333,7 @@ TEST(Profile, StepsFollowThePhoneLanguage)
 {
     const ShortcutProfile p = Profile::make("Ada", "zh-CN", "zh-Hant", std::nullopt, std::nullopt, {});
     const auto steps = p.steps("mac.local");
-    ASSERT_EQ(steps.size(), 5u);
+    EXPECT_NE(steps[4].find("「嘿 Siri，Vare Zid」"), std::string::npos) << steps[4];
     EXPECT_EQ(steps, Profile::phoneSteps(Lang::zhHant, "Vare Zid", "mac.local"));
     EXPECT_EQ(steps[1], "在「捷徑」App 中點一下「Vare Zid」執行一次，並允許它連接 mac.local。");
 
