@@ -173,12 +173,12 @@ TEST_F(ControlSocketTest, PeerOfAnotherUserIsRefused)
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(3);
-        try {
-            ControlClient::call(path, R"({"cmd":"status"})", 5000);
-            ::_exit(1);
-        } catch (const ControlError& e) {
-            ::_exit(e == ControlError::failed("the gateway did not answer") ? 0 : 2);
-        }
+        // It reaches the server, which closes without a word (its write may even fail first).
+        RawClient other(path);
+        if (!other.connected)
+            ::_exit(4);
+        other.send("{\"cmd\":\"status\"}\n");
+        ::_exit(other.rest().empty() ? 0 : 1);
     }
     int status = -1;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
