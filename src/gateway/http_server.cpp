@@ -225,14 +225,15 @@ public:
 private:
     asio::awaitable<void> run()
     {
+        // stop() may have closed it before its coroutine first ran: no timer may outlive it then.
+        if (closed_)
+            co_return;
         armWatchdog(*watch_.deadline());
         startRead();
         while (!closed_) {
             const RequestParser::Step step = co_await nextHead();
             if (step == RequestParser::Step::failed) {
-                VoiceResponse refusal;
-                refusal.status = parser_.failureStatus();
-                co_await answer(refusal, true, true);
+                co_await refuse();
                 co_return;
             }
             if (step != RequestParser::Step::head)
@@ -245,11 +246,15 @@ private:
             const std::string_view keepAliveField = head.versionMinor == 0 ? "keep-alive" : "";
             ++requestNo_;
             messageComplete_ = bodyAsked_ = continueSent_ = false;
+            // A request without a body ends right after its head, and framing the parser refuses (a
+            // transfer coding it cannot read, a bad chunk that came with the head) shows now: such a
+            // request never reaches the handler.
+            if (parse() == RequestParser::Step::failed) {
+                co_await refuse();
+                co_return;
+            }
             handling_ = true;
             auto signal = watch_.requestHead();
-            // A request without a body ends right after its head: that is known before the handler runs.
-            if (parse() == RequestParser::Step::failed)
-                malformed_ = true;
             VoiceRequest request = VoiceResponder::request(
                 head, std::make_unique<Body>(weak_from_this(), requestNo_), std::move(signal), here_);
 
@@ -275,6 +280,14 @@ private:
                 pos_ = 0;
             }
         }
+    }
+
+    // Answers a request the parser refused with its status, then closes.
+    asio::awaitable<void> refuse()
+    {
+        VoiceResponse refusal;
+        refusal.status = parser_.failureStatus();
+        co_await answer(refusal, true, true);
     }
 
     // Writes an answer; a closing one (also one whose own fields say "Connection: close") is followed

@@ -34,6 +34,7 @@ struct RequestParser::Impl {
     Head head;
     std::string body;
     bool inMessage = false;
+    bool headDone = false; // fields read from now on are trailers, after the head was handed on
     bool paused = false;
     bool failed = false;
     int status = 0; // set by a callback that refuses the request
@@ -57,6 +58,8 @@ struct RequestParser::Impl {
 
     Field field() const
     {
+        if (headDone)
+            return Field::other;
         if (nameBytes == tokenField.size() && Text::equalsAsciiIgnoringCase(name, tokenField))
             return Field::token;
         if (nameBytes == expectField.size() && Text::equalsAsciiIgnoringCase(name, expectField))
@@ -80,6 +83,7 @@ struct RequestParser::Impl {
         settings.on_message_begin = [](llhttp_t* p) {
             auto& s = of(p);
             s.inMessage = true;
+            s.headDone = false;
             s.head = Head{};
             s.body.clear(); // what the last request's handler left unread is not this one's
             s.headerBytes = 0;
@@ -147,6 +151,10 @@ struct RequestParser::Impl {
                 return s.refuse(505);
             s.head.method = llhttp_method_name(static_cast<llhttp_method_t>(p->method));
             s.head.versionMinor = p->http_minor;
+            // An HTTP/1.0 client knows no interim answer and sends its body regardless.
+            if (p->http_minor == 0)
+                s.head.expectContinue = false;
+            s.headDone = true;
             // An upgrade (or CONNECT) hands the connection to another protocol: this server has none,
             // so the connection ends after the answer.
             s.head.keepAlive = llhttp_should_keep_alive(p) != 0 && p->upgrade == 0;

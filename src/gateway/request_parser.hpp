@@ -21,7 +21,7 @@ public:
         std::string target;
         std::string token;          // first X-Velmora-Token value, empty when there is none
         bool hasToken = false;
-        bool expectContinue = false; // "Expect: 100-continue"
+        bool expectContinue = false; // "Expect: 100-continue" (ignored from HTTP/1.0 clients)
         bool keepAlive = true;       // the client allows another request on the connection
         int versionMinor = 1;        // HTTP/1.<minor>
     };

@@ -510,6 +510,10 @@ TEST_F(HTTPServerTest, RefusesBadRequestsAndCloses)
         {"GET / HTTP/2.0\r\n\r\n", "HTTP/1.1 505 HTTP Version Not Supported"},
         {"GET / HTTP/1.1\r\nX: " + std::string(90000, 'a') + "\r\n\r\n", "HTTP/1.1 431 Request Header Fields Too Large"},
         {"GET /" + std::string(90000, 'a') + " HTTP/1.1\r\n\r\n", "HTTP/1.1 414 URI Too Long"},
+        // Framing the parser refuses once the head is complete: known before any handler runs.
+        {"GET /t HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"POST /t HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFF\r\nhello\r\n0\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
     };
     for (const auto& c : cases) {
         RawClient client(port);

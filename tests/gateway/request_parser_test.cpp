@@ -10,7 +10,8 @@ using Step = RequestParser::Step;
 
 namespace {
 
-// Feeds `bytes` in pieces of `piece` bytes and collects the steps seen, the last head and the body.
+// Feeds `bytes` in pieces of `piece` bytes and collects the steps seen, the last head (as the parser
+// holds it once its message has ended) and the body.
 struct Parsed {
     std::vector<Step> steps;
     RequestParser::Head head;
@@ -36,7 +37,7 @@ Parsed parseAll(const std::string& bytes, std::size_t piece = std::string::npos)
         if (step == Step::more)
             continue;
         run.steps.push_back(step);
-        if (step == Step::head)
+        if (step == Step::head || step == Step::end)
             run.head = parser.head();
         if (step == Step::failed) {
             run.status = parser.failureStatus();
@@ -48,6 +49,7 @@ Parsed parseAll(const std::string& bytes, std::size_t piece = std::string::npos)
         const auto [step, used] = parser.feed("");
         if (step != Step::more)
             run.steps.push_back(step);
+        run.head = parser.head();
     }
     return run;
 }
@@ -87,6 +89,23 @@ TEST(RequestParser, ChunkedBodiesPipelinedRequestsAndConnectionFields)
     EXPECT_FALSE(parseAll("GET / HTTP/1.0\r\n\r\n").head.keepAlive);
     EXPECT_TRUE(parseAll("GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\n").head.keepAlive);
     EXPECT_FALSE(parseAll("GET / HTTP/1.1\r\nConnection: upgrade\r\nUpgrade: websocket\r\n\r\n").head.keepAlive);
+}
+
+TEST(RequestParser, TakesNoFieldFromTrailersAndNoExpectationFromHTTP10)
+{
+    // A trailer arrives after the request was handed on: it must not supply the token (nor anything
+    // else of the head).
+    const Parsed trailed = parseAll("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                    "3\r\nabc\r\n0\r\nX-Velmora-Token: late\r\nExpect: 100-continue\r\n\r\n");
+    EXPECT_EQ(trailed.steps, (std::vector<Step>{Step::head, Step::end}));
+    EXPECT_EQ(trailed.body, "abc");
+    EXPECT_EQ(trailed.head.token, "");
+    EXPECT_FALSE(trailed.head.hasToken);
+    EXPECT_FALSE(trailed.head.expectContinue);
+
+    // An HTTP/1.0 client knows no interim answer: its expectation is ignored.
+    EXPECT_FALSE(parseAll("POST / HTTP/1.0\r\nExpect: 100-continue\r\nContent-Length: 1\r\n\r\nx").head.expectContinue);
+    EXPECT_TRUE(parseAll("POST / HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 1\r\n\r\nx").head.expectContinue);
 }
 
 TEST(RequestParser, RefusesWhatItCannotServe)
