@@ -103,6 +103,12 @@ fs::path expandTilde(const std::string& text)
     return slash == std::string::npos ? home : home / text.substr(slash + 1);
 }
 
+// A typed folder path made absolute against the working folder; an empty one names that folder.
+fs::path absoluteFolder(const fs::path& path)
+{
+    return path.empty() ? fs::current_path() : fs::absolute(path);
+}
+
 [[noreturn]] void throwCreateError(const fs::path& dir, int error)
 {
     throw FileUtil::FileError("cannot create the folder " + dir.string() + ": " + std::strerror(error));
@@ -215,7 +221,7 @@ AppEnv AppEnv::parse(const std::vector<std::string>& args)
         if (arg == "--dev") {
             env.dev = true;
         } else if (arg == "--dev-home") {
-            devHome = fs::absolute(expandTilde(value()));
+            devHome = absoluteFolder(expandTilde(value()));
             devOption = true;
         } else if (arg == "--dev-bdk-login") {
             bdkLogin = true;
@@ -273,7 +279,7 @@ AppEnv AppEnv::parse(const std::vector<std::string>& args)
         } else if (arg == "--print-placement") {
             env.printPlacement = true;
         } else if (arg == "--render-icon") {
-            env.renderIcon = fs::absolute(fs::path(value()));
+            env.renderIcon = absoluteFolder(value());
         } else if (arg.starts_with("-NS") || arg.starts_with("-Apple")) {
             ++i;  // the system's own pair; a missing second half is no error
         }

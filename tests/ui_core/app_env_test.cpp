@@ -84,6 +84,8 @@ TEST_F(AppEnvTest, NormalRunsAndScanErrors)
          [](const AppEnv& e) { EXPECT_EQ(e.renderIcon, fs::current_path() / "icons"); }},
         {{"--render-icon", "~/x"}, "",
          [](const AppEnv& e) { EXPECT_EQ(e.renderIcon, fs::current_path() / "~/x"); }},
+        // An empty path names the working folder, as any relative one does.
+        {{"--render-icon", ""}, "", [](const AppEnv& e) { EXPECT_EQ(e.renderIcon, fs::current_path()); }},
         {{"--dev-seed", "none"}, "", [](const AppEnv& e) { EXPECT_FALSE(e.dev); }},
         {{"--DEV", "--other", "x"}, "", [](const AppEnv& e) { EXPECT_FALSE(e.dev); }},
         // The system's "-NS…"/"-Apple…" pairs are skipped whole, a missing second half included.
@@ -114,6 +116,7 @@ TEST_F(AppEnvTest, NormalRunsAndScanErrors)
         {{"--dev-appearance", "dark"}, devRule, nullptr},
         {{"--dev-app-icon", "glow"}, devRule, nullptr},
         {{"--dev-home", "/nonexistent/x"}, devRule, nullptr},
+        {{"--dev-home", ""}, devRule, nullptr},
     };
     for (const auto& c : cases) {
         std::string joined;
