@@ -147,10 +147,13 @@ fs::path makeTempRoot()
     }
 }
 
+// The entry itself and, when it is a link, what it leads to: a link that someone else owns could
+// be pointed elsewhere later.
 void checkOwnedByUser(const fs::path& root)
 {
+    const uid_t me = ::geteuid();
     struct stat st {};
-    if (::stat(root.c_str(), &st) == 0 && st.st_uid != ::geteuid())
+    if ((::lstat(root.c_str(), &st) == 0 && st.st_uid != me) || (::stat(root.c_str(), &st) == 0 && st.st_uid != me))
         throw UsageError("--dev-home must belong to the current user");
 }
 

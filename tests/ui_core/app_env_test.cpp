@@ -236,6 +236,20 @@ TEST_F(AppEnvTest, DeveloperHomeOfAnotherUserIsRefused)
     ASSERT_EQ(::chown(root.c_str(), 65534, 65534), 0);
     EXPECT_EQ(parseError({"--dev", "--dev-home", root.string()}), "--dev-home must belong to the current user");
     EXPECT_FALSE(fs::exists(root / "user"));
+
+    // A link in the root's place that someone else owns could be pointed elsewhere later, even
+    // when it leads to a folder of ours today.
+    const fs::path mine = dir / "mine";
+    fs::create_directory(mine);
+    fs::create_directory_symlink(mine, dir / "their-link");
+    ASSERT_EQ(::lchown((dir / "their-link").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(parseError({"--dev", "--dev-home", (dir / "their-link").string()}),
+              "--dev-home must belong to the current user");
+    EXPECT_FALSE(fs::exists(mine / "user"));
+    // A link of our own to our own folder is fine.
+    fs::create_directory_symlink(mine, dir / "my-link");
+    EXPECT_EQ(parseError({"--dev", "--dev-home", (dir / "my-link").string()}), "");
+    EXPECT_TRUE(fs::is_directory(mine / "user"));
 }
 
 TEST_F(AppEnvTest, DeveloperFixtures)
