@@ -114,18 +114,6 @@ fs::path absoluteFolder(const fs::path& path)
     throw FileUtil::FileError("cannot create the folder " + dir.string() + ": " + std::strerror(error));
 }
 
-// A folder with mode 0700; an existing folder is kept.
-void makePrivateDir(const fs::path& dir)
-{
-    if (::mkdir(dir.c_str(), 0700) == 0)
-        return;
-    const int error = errno;
-    struct stat st {};
-    if (error == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return;
-    throwCreateError(dir, error);
-}
-
 // A fresh root in the temporary folder. The name is claimed by mkdir itself, which fails on an
 // existing entry: the shared /tmp never hands us a folder someone else prepared.
 fs::path makeTempRoot()
@@ -302,7 +290,7 @@ AppEnv AppEnv::parse(const std::vector<std::string>& args)
         std::error_code ec;
         if (!fs::exists(root, ec)) {
             fs::create_directories(root.parent_path(), ec);
-            makePrivateDir(root);
+            FileUtil::makePrivateDir(root);
         }
         // /tmp is shared: a root someone else made could be read or swapped under us.
         checkOwnedByUser(root);
@@ -312,7 +300,7 @@ AppEnv AppEnv::parse(const std::vector<std::string>& args)
     }
     env.home = root / "support";
     env.userHome = root / "user";
-    makePrivateDir(env.userHome);
+    FileUtil::makePrivateDir(env.userHome);
 
     env.port = devPort;
     env.bind = "127.0.0.1";

@@ -31,7 +31,9 @@ std::string errnoText(int e)
     return " (errno " + std::to_string(e) + ")";
 }
 
-void makeDir(const fs::path& dir)
+} // namespace
+
+void makePrivateDir(const fs::path& dir)
 {
     if (::mkdir(dir.c_str(), 0700) == 0)
         return;
@@ -43,8 +45,6 @@ void makeDir(const fs::path& dir)
     }
     throw FileError("cannot create " + lastComponent(dir) + errnoText(e));
 }
-
-} // namespace
 
 void ensurePrivateDir(const fs::path& dir)
 {
@@ -59,7 +59,7 @@ void ensurePrivateDir(const fs::path& dir)
         struct stat st {};
         if (::stat(level.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             continue;
-        makeDir(level);
+        makePrivateDir(level);
     }
     struct stat st {};
     if (::stat(target.c_str(), &st) != 0)

@@ -21,6 +21,8 @@ public:
 inline constexpr std::string_view tmpSuffix = ".velmora-tmp";
 inline constexpr double tempSweepAgeMs = 600000.0;
 
+// Creates one folder with mode 0700 in an existing parent; a folder already there is kept as it is.
+void makePrivateDir(const std::filesystem::path& dir);
 // Creates the folder and each missing parent with mode 0700; tightens an existing folder that
 // grants anything to group or others.
 void ensurePrivateDir(const std::filesystem::path& dir);
