@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/bot/http_bdk_client.hpp"
+#include "core/housekeeping/ts_import.hpp"
 #include "core/store/file_util.hpp"
 #include "core/store/home.hpp"
 #include "core/store/random.hpp"
@@ -175,7 +176,7 @@ std::vector<std::string> splitLibrary(const std::string& text)
 void AppEnv::checkDevRoot(const fs::path& root, const fs::path& userHome)
 {
     const std::string r = Home::resolved(root).string();
-    for (const fs::path& real : {userHome / ".velmora", Home::defaultRoot(userHome)}) {
+    for (const fs::path& real : {TSImport::defaultSource(userHome), Home::defaultRoot(userHome)}) {
         const std::string f = Home::resolved(real).string();
         if (r == f || within(r, f) || within(f, r))
             throw UsageError("--dev-home must not be a real Velmora folder or contain one");

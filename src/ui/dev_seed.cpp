@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/housekeeping/ts_import.hpp"
 #include "core/store/credentials.hpp"
 #include "core/store/file_util.hpp"
 #include "core/store/token_store.hpp"
@@ -44,7 +45,7 @@ void writeFakeLogin(const fs::path& userHome)
 
 void writeLegacyFolder(const fs::path& userHome, double nowMs)
 {
-    const fs::path dir = userHome / ".velmora";
+    const fs::path dir = TSImport::defaultSource(userHome);
     FileUtil::ensurePrivateDir(dir);
     const double ts = nowMs - 86400000.0;
     using nlohmann::json;
