@@ -11,6 +11,7 @@
 #include "core/async/deadline.hpp"
 #include "core/store/log.hpp"
 #include "core/text/text.hpp"
+#include "core/text/url.hpp"
 
 namespace velmora {
 
@@ -54,22 +55,7 @@ std::string HTTPBdkClient::encodeSegment(std::string_view text)
 {
     if (!Text::isValidUtf8(text))
         return {};
-    static constexpr std::string_view unreserved =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.!~*'()";
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        if (unreserved.find(c) != std::string_view::npos) {
-            out += c;
-        } else {
-            const auto b = static_cast<unsigned char>(c);
-            out += '%';
-            out += hex[b >> 4];
-            out += hex[b & 0x0F];
-        }
-    }
-    return out;
+    return Url::percentEncode(text, "!*'()");
 }
 
 std::string HTTPBdkClient::redact(std::string_view path)

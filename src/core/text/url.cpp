@@ -171,6 +171,24 @@ std::optional<UrlParts> split(std::string_view url)
     return out;
 }
 
+std::string percentEncode(std::string_view bytes, std::string_view alsoKept)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        if (isUnreserved(c) || alsoKept.find(c) != std::string_view::npos) {
+            out += c;
+        } else {
+            const auto b = static_cast<unsigned char>(c);
+            out += '%';
+            out += hex[b >> 4];
+            out += hex[b & 0x0F];
+        }
+    }
+    return out;
+}
+
 } // namespace Url
 
 } // namespace velmora

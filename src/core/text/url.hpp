@@ -38,6 +38,11 @@ namespace Url {
 // Without "//" after the scheme there is no authority: host empty, everything else the path.
 std::optional<UrlParts> split(std::string_view url);
 
+// Percent-encodes every byte but RFC 3986's unreserved characters (letters, digits, "-._~") and
+// those of `alsoKept`, with upper-case hex digits. Whether the bytes are valid UTF-8 is the caller's
+// question.
+std::string percentEncode(std::string_view bytes, std::string_view alsoKept = {});
+
 } // namespace Url
 
 } // namespace velmora
