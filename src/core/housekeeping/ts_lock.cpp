@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/time.h>
@@ -50,8 +51,10 @@ asio::awaitable<TSLock> TSLock::acquire(std::filesystem::path file, double timeo
             const auto age = FileUtil::ageMs(path, FileUtil::nowMs());
             if (!age || *age <= staleMs)
                 break;
-            // Abandoned by its holder: take it over.
-            ::unlink(path.c_str());
+            // Abandoned by its holder: take it over. One that cannot be removed (a folder with
+            // something in it) is waited for like a held one rather than retried without end.
+            if (std::remove(path.c_str()) != 0 && errno != ENOENT)
+                break;
             fd = create(path);
             e = errno;
         }

@@ -414,6 +414,39 @@ TEST(TSLock, KeeperAndRelease)
     }());
 }
 
+TEST(TSLock, AbandonedLockThatIsAFolder)
+{
+    // An old lock that is a folder: an empty one is removed and taken over; one that cannot be
+    // removed is waited for like a held lock instead of being retried without end.
+    struct Case {
+        const char* what;
+        bool withContent;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"empty folder", false, ""},
+        {"folder with content", true, "the TypeScript version is busy (config.json.lock); try again"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::EarlierFolder f;
+        const fs::path lockFile = f.from / "config.json.lock";
+        fs::create_directory(lockFile);
+        if (c.withContent)
+            spit(lockFile / "owner", "x");
+        test::setAgeMs(lockFile, 20000);
+        const auto start = test::Clock::now();
+        const std::string message = test::messageOf([&] {
+            test::run([&]() -> asio::awaitable<void> {
+                auto lock = co_await TSImport::TSLock::acquire(f.from / "config.json", 300);
+                EXPECT_TRUE(fs::is_regular_file(lockFile));
+            }());
+        });
+        EXPECT_EQ(message, c.message);
+        EXPECT_LT(test::msSince(start), 5000);
+    }
+}
+
 TEST(TSLock, CannotCreate)
 {
     test::EarlierFolder f;
