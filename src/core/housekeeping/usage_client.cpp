@@ -130,6 +130,7 @@ asio::awaitable<std::optional<LatestRelease>> UsageClient::fetchLatest()
     request.url = *origin_ + "/api/v1/latest";
     request.method = "GET";
     request.timeoutMs = requestTimeoutMs;
+    request.maxBodyBytes = maxResponseBytes;
     std::exception_ptr error;
     HTTPResponse response;
     try {
@@ -163,6 +164,7 @@ asio::awaitable<bool> UsageClient::post(std::string path, nlohmann::json body, l
     request.url = *origin_ + path;
     request.method = "POST";
     request.timeoutMs = requestTimeoutMs;
+    request.maxBodyBytes = maxResponseBytes;
     request.headers = {{"Content-Type", "application/json"}};
     try {
         request.body = body.dump();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +41,8 @@ public:
 
     static constexpr std::int64_t tickIntervalMs = 21600000; // 6 hours
     static constexpr std::int64_t requestTimeoutMs = 60000;
+    // The service's answers are a few hundred bytes; a larger one is cut off and counts as a failure.
+    static constexpr std::size_t maxResponseBytes = 64 * 1024;
 
     // `allowLoopbackHttp` (tests, developer mode) lets a plain http origin on this machine be used.
     UsageClient(Home home, std::shared_ptr<HTTPTransport> transport, Usage::Env env, Clock now = {},

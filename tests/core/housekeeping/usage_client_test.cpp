@@ -114,6 +114,9 @@ TEST(UsageClient, TicksAcrossADayAndAWeekBoundary)
                          R"("day":"2024-12-31","first":true,"lang":"pt-BR","newMonth":true,"newWeek":true,"os":")" +
                              std::to_string(Usage::osMajor()) + R"(","use7d":"1-5","v":1})");
     EXPECT_EQ(json::parse(*ping.body).size(), 13u);
+    // The service's answers are small: none is read past 64 KiB.
+    for (const auto& request : f.service->seen)
+        EXPECT_EQ(request.maxBodyBytes, 64u * 1024) << request.url;
     UsageState s = f.stored();
     EXPECT_EQ(s.firstRunAt, dec31);
     EXPECT_TRUE(s.sentFirst);

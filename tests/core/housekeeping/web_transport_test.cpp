@@ -136,5 +136,26 @@ TEST(EphemeralTransport, UsageClientOverLoopback)
     }
 }
 
+TEST(EphemeralTransport, UsageClientReadsSmallAnswersOnly)
+{
+    // A release answer past 64 KiB is cut off, not read into memory, and gives no release; one
+    // just within is taken.
+    const auto answer = [](std::size_t size) {
+        std::string body = R"({"version":"9.0","url":"https://velmora.app/d","sha256":")" + std::string(64, 'a') +
+                           R"(","notes":")";
+        body += std::string(size - body.size() - 2, 'n') + "\"}";
+        return body;
+    };
+    for (const auto& [size, taken] : {std::pair{std::size_t{64 * 1024}, true}, std::pair{std::size_t{1 << 20}, false}}) {
+        SCOPED_TRACE(size);
+        TransportFixture f;
+        test::TempDir tmp;
+        f.server.route("GET", "/api/v1/latest", ScriptedResponse{200, {}, answer(size)});
+        UsageClient client(Home(tmp / "data"), std::make_shared<EphemeralTransport>(f.ctx),
+                           Usage::Env{{"VELMORA_WEB_ORIGIN", f.server.url()}}, UsageClient::Clock{}, true);
+        EXPECT_EQ(runBlocking(f.ctx, client.fetchLatest()).has_value(), taken);
+    }
+}
+
 } // namespace
 } // namespace velmora
