@@ -255,6 +255,9 @@ private:
             }
             handling_ = true;
             auto signal = watch_.requestHead();
+            // Sent before the caller half-closed but read only after: that caller is gone as well.
+            if (inputEnded_)
+                signal->cancel();
             VoiceRequest request = VoiceResponder::request(
                 head, std::make_unique<Body>(weak_from_this(), requestNo_), std::move(signal), here_);
 

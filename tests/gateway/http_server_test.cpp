@@ -435,6 +435,35 @@ TEST_F(HTTPServerTest, PipelinedRequestsHaveTheirOwnSignals)
     EXPECT_FALSE(seen.requests[0].signal->isCancelled()); // answered before the hang-up
 }
 
+TEST_F(HTTPServerTest, ARequestStillQueuedWhenTheCallerHalfClosesIsGoneToo)
+{
+    // The first answer is too large for the socket buffers, so its write is still under way when the
+    // caller half-closes; the request behind it was sent before the half-close, so it counts as gone.
+    const std::string big(8 << 20, 'b');
+    const int port = start([&](VoiceRequest request) -> asio::awaitable<VoiceResponse> {
+        const std::size_t index = record(request);
+        if (request.target == "/big")
+            co_return VoiceResponse::text(200, big);
+        const bool slept = co_await request.signal->sleep(10000);
+        seen.add([&](Seen& s) { s.cancelled[index] = request.signal->isCancelled(); });
+        co_return slept ? VoiceResponse::text(200, "slept") : VoiceResponse::gone();
+    }, 10000, 70000);
+    RawClient client(port);
+    ASSERT_TRUE(client.send("GET /big HTTP/1.1\r\n\r\nGET /wait HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(seen.waitFor([](Seen& s) { return s.requests.size() == 1; }));
+    std::this_thread::sleep_for(200ms);
+    client.shutdownWrite();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(bodyOf(client.readResponse(false, 10s)).size(), big.size());
+    ASSERT_TRUE(seen.waitFor([](Seen& s) { return s.requests.size() == 2; }));
+    const auto began = Clock::now();
+    ASSERT_TRUE(seen.waitFor([](Seen& s) { return s.cancelled[1]; }, 5s));
+    EXPECT_LT(msSince(began), 2000);
+    bool closed = false;
+    EXPECT_EQ(client.readUntilClosed(5s, &closed), ""); // nothing for the second
+    EXPECT_TRUE(closed);
+}
+
 TEST_F(HTTPServerTest, ExpectContinueIsAnsweredWhenTheBodyIsRead)
 {
     const int port = start(recorder());
