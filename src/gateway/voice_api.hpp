@@ -87,8 +87,6 @@ public:
         JFields fields;
     };
 
-    static constexpr std::string_view uriUnreserved =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.!~*'()";
     static constexpr std::string_view expiredLinkText =
         "This link has expired or was already used. Make a new one in Velmora.";
     static constexpr std::size_t rememberedRuns = 1000;
@@ -122,7 +120,7 @@ public:
     // The JSON body's top-level members: bytes that are not UTF-8 become U+FFFD first, an empty
     // body reads as {}; none when it is not a JSON object.
     static std::optional<JFields> parseBody(std::string_view bytes);
-    // Every UTF-8 byte outside uriUnreserved as "%XX"; none when the text is not UTF-8.
+    // Every UTF-8 byte but letters, digits and "-_.!~*'()" as "%XX"; none when the text is not UTF-8.
     static std::optional<std::string> percentEncoded(std::string_view text);
     // The lab-off reply text in a token's language.
     static std::string_view labOffText(ReplyLang lang);

@@ -11,6 +11,7 @@
 #include "core/conversation/loop_response.hpp"
 #include "core/store/file_util.hpp"
 #include "core/text/text.hpp"
+#include "core/text/url.hpp"
 #include "gateway/activity_store.hpp"
 #include "gateway/downloads.hpp"
 #include "gateway/js_out.hpp"
@@ -37,20 +38,7 @@ std::optional<std::string> VoiceAPI::percentEncoded(std::string_view text)
 {
     if (!Text::isValidUtf8(text))
         return std::nullopt;
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (const char c : text) {
-        if (uriUnreserved.find(c) != std::string_view::npos) {
-            out += c;
-        } else {
-            const auto byte = static_cast<unsigned char>(c);
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 0x0F];
-        }
-    }
-    return out;
+    return Url::percentEncode(text, "!*'()");
 }
 
 asio::awaitable<VoiceResponse> VoiceAPI::botList(VoiceRequest request)
