@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -49,15 +47,6 @@ std::string keyContent(std::string_view key)
         throw FileUtil::FileError("the key must be one non-empty line");
     return trimmed + "\n";
 }
-
-struct Fd {
-    int fd;
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 } // namespace
 
@@ -104,32 +93,16 @@ std::optional<std::string> Credentials::savedKey() const
 Credentials::Detected Credentials::detectLogin() const
 {
     const Detected unreadable{LoginStatus::unreadable, {}};
-    const fs::path file = loginFile();
-    Fd fd{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)};
-    if (fd.fd < 0)
-        return errno == ENOENT ? Detected{} : unreadable;
-
-    struct stat st {};
-    if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(maxLoginFileBytes))
-        return unreadable;
-
-    std::string bytes;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.fd, buf, sizeof buf);
-        if (n > 0) {
-            bytes.append(buf, static_cast<std::size_t>(n));
-            // A file that grew past the limit after the size check is just as unacceptable.
-            if (bytes.size() > maxLoginFileBytes)
-                return unreadable;
-            continue;
-        }
-        if (n == 0)
-            break;
-        if (errno == EINTR)
-            continue;
+    std::optional<std::string> read;
+    try {
+        // Another program's file: a link in its place is not followed.
+        read = FileUtil::readIfExists(loginFile(), maxLoginFileBytes, false);
+    } catch (const FileUtil::FileError&) {
         return unreadable;
     }
+    if (!read)
+        return Detected{};
+    const std::string& bytes = *read;
 
     const auto json = nlohmann::json::parse(bytes, nullptr, false);
     if (json.is_discarded() || !json.is_object())

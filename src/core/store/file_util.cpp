@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <system_error>
 
@@ -76,40 +77,42 @@ std::optional<unsigned> mode(const fs::path& path)
     return static_cast<unsigned>(st.st_mode & 0777);
 }
 
-std::optional<std::string> readIfExists(const fs::path& file)
+std::optional<std::string> readIfExists(const fs::path& file, std::size_t maxBytes, bool followLink)
 {
-    return readIfExists(file, std::string().max_size());
-}
-
-std::optional<std::string> readIfExists(const fs::path& file, std::size_t maxBytes)
-{
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const auto unreadable = [&] { return FileError("cannot read " + lastComponent(file)); };
+    // Non-blocking, so a FIFO without a writer does not hold the open; it is refused below.
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    const int fd = ::open(file.c_str(), flags);
     if (fd < 0) {
         if (errno == ENOENT)
             return std::nullopt;
-        throw FileError("cannot read " + lastComponent(file));
+        throw unreadable();
     }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+        throw unreadable();
     std::string out;
+    out.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n > 0) {
-            if (static_cast<std::size_t>(n) > maxBytes - out.size()) {
-                ::close(fd);
-                throw FileError(lastComponent(file) + " is too large");
-            }
             out.append(buf, static_cast<std::size_t>(n));
+            // A file that grew past the limit after the size check is refused just the same.
+            if (out.size() > maxBytes)
+                throw unreadable();
             continue;
         }
         if (n == 0)
-            break;
-        if (errno == EINTR)
-            continue;
-        ::close(fd);
-        throw FileError("cannot read " + lastComponent(file));
+            return out;
+        if (errno != EINTR)
+            throw unreadable();
     }
-    ::close(fd);
-    return out;
 }
 
 void writePrivateFile(const fs::path& file, std::string_view bytes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,10 +29,13 @@ void makePrivateDir(const std::filesystem::path& dir);
 void ensurePrivateDir(const std::filesystem::path& dir);
 // Permission bits of the entry itself (a final symbolic link is not followed).
 std::optional<unsigned> mode(const std::filesystem::path& path);
-// The file's bytes, none when it does not exist.
-std::optional<std::string> readIfExists(const std::filesystem::path& file);
-// The same, refusing a file of more than `maxBytes` with "<name> is too large" (nothing more is read).
-std::optional<std::string> readIfExists(const std::filesystem::path& file, std::size_t maxBytes);
+// The most a store file may hold; every store file is far smaller.
+inline constexpr std::size_t maxStoreFileBytes = 16 * 1024 * 1024;
+// The bytes of a regular file of at most `maxBytes`, none when it does not exist. Anything else in
+// its place (a folder, a FIFO, a device, a link when `followLink` is false) and a larger file are
+// "cannot read <name>", without waiting on what is not a file.
+std::optional<std::string> readIfExists(const std::filesystem::path& file, std::size_t maxBytes = maxStoreFileBytes,
+                                        bool followLink = true);
 // The atomic private write: the target is either untouched or wholly replaced, mode 0600.
 void writePrivateFile(const std::filesystem::path& file, std::string_view bytes);
 // Pretty-printed, keys ascending, one final line feed. Throws on a non-finite number.

@@ -4,14 +4,20 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <regex>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/store/config_store.hpp"
+#include "core/store/credentials.hpp"
 #include "core/store/file_util.hpp"
 #include "core/store/random.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_files.hpp"
 
 namespace velmora {
 namespace {
@@ -112,6 +118,59 @@ TEST_F(FileUtilTest, ReadIfExists)
     } catch (const FileUtil::FileError& e) {
         EXPECT_STREQ(e.what(), "cannot read Logs");
     }
+}
+
+TEST_F(FileUtilTest, ReadIfExistsHoldsItsLimitToTheByte)
+{
+    const fs::path file = dir / "state.json";
+    writePlain(file, std::string(10, 'x'));
+    EXPECT_EQ(FileUtil::readIfExists(file, 10), std::string(10, 'x'));
+    EXPECT_EQ(test::messageOf([&] { FileUtil::readIfExists(file, 9); }), "cannot read state.json");
+}
+
+TEST_F(FileUtilTest, StoreReadsRefuseWhatIsNotARegularFileOfSensibleSize)
+{
+    const Credentials credentials(dir / "api-key", dir / "home");
+    ConfigStore config(dir / "config.json");
+    const std::function<void()> readKey = [&] { credentials.savedKey(); };
+    const std::function<void()> readConfig = [&] { config.load(); };
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"FIFO at api-key", "api-key", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }},
+        {"FIFO at config.json", "config.json", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }},
+        {"api-key linked to /dev/zero", "api-key", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"config.json over the limit", "config.json",
+         [](const fs::path& p) {
+             std::ofstream(p).put('{');
+             fs::resize_file(p, FileUtil::maxStoreFileBytes + 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = dir / c.file;
+        fs::remove(file);
+        c.make(file);
+        const auto& read = std::string_view(c.file) == "api-key" ? readKey : readConfig;
+        auto message = std::async(std::launch::async, [&] { return test::messageOf(read); });
+        if (message.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // A reader blocked on a FIFO: a writer that comes and goes lets it end.
+            const int fd = ::open(file.c_str(), O_WRONLY);
+            if (fd >= 0)
+                ::close(fd);
+            ADD_FAILURE() << c.name << ": the read waited";
+            message.wait();
+        } else {
+            EXPECT_EQ(message.get(), "cannot read " + std::string(c.file)) << c.name;
+        }
+        fs::remove(file);
+    }
+    // A link to a regular file is followed, as before.
+    writePlain(dir / "real-key", "key-1\n");
+    fs::create_symlink(dir / "real-key", dir / "api-key");
+    EXPECT_EQ(credentials.savedKey(), "key-1");
 }
 
 TEST_F(FileUtilTest, JsonFiles)
