@@ -16,6 +16,14 @@ StoreError badName()
     return StoreError("a bot name has 1-" + std::to_string(Bot::maxNameLength) + " characters");
 }
 
+// Text that is not UTF-8 could not be written to config.json: refused before any lock, rather
+// than by the file's encoder with the bot already changed in memory.
+void checkUtf8(const std::string& name)
+{
+    if (!Text::isValidUtf8(name))
+        throw StoreError("a bot name must be valid UTF-8 text");
+}
+
 bool nameFits(const std::string& trimmed)
 {
     const std::size_t length = Text::graphemeCount(trimmed);
@@ -28,6 +36,7 @@ std::vector<std::string> checkedAliases(const std::vector<std::string>& names)
     std::vector<std::string> trimmed;
     std::vector<std::string> spoken;
     for (const auto& name : names) {
+        checkUtf8(name);
         trimmed.push_back(Text::trim(name));
         spoken.push_back(SpokenForm::norm(trimmed.back()));
         if (spoken.back().empty())
@@ -74,6 +83,11 @@ asio::awaitable<void> BotLifecycle::locked(std::function<asio::awaitable<void>()
 
 asio::awaitable<void> BotLifecycle::add(Bot bot, std::string cursor, std::string maxSeq)
 {
+    checkUtf8(bot.name);
+    for (const auto& alias : bot.aliases)
+        checkUtf8(alias);
+    if (bot.style.kind == StyleHint::Kind::custom && !Text::isValidUtf8(bot.style.text))
+        throw StoreError("a bot's style must be valid UTF-8 text");
     co_await locked([&]() -> asio::awaitable<void> {
         config_->checkBot(bot);
         // The cursor goes first, so a configured bot always has one.
@@ -98,6 +112,7 @@ asio::awaitable<bool> BotLifecycle::edit(std::string key, std::function<void(Bot
 
 asio::awaitable<bool> BotLifecycle::rename(std::string key, std::string name)
 {
+    checkUtf8(name);
     std::string trimmed = Text::trim(name);
     if (!nameFits(trimmed))
         throw badName();

@@ -10,6 +10,7 @@
 #include "core/store/file_util.hpp"
 #include "core/store/random.hpp"
 #include "core/store/shortcut_artifacts.hpp"
+#include "core/text/text.hpp"
 
 namespace velmora {
 
@@ -171,6 +172,9 @@ bool TokenStore::usable(const TokenRecord& record) const
 asio::awaitable<IssuedToken> TokenStore::issue(IssueRequest request)
 {
     checkSet(request.bots);
+    // It could not be written: refused before the lock, not by the file's encoder under it.
+    if (!Text::isValidUtf8(request.label))
+        throw TokenError("a Shortcut label must be valid UTF-8 text");
     IssuedToken issued{Random::hex(idBytes), Random::base64url(tokenBytes)};
     const double createdAt = now_();
 

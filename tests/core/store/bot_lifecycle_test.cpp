@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -109,6 +111,38 @@ TEST_F(BotLifecycleTest, RenameSetStrictAndOtherNames)
     EXPECT_EQ(configured("a"), expected);
     EXPECT_TRUE(run(life.setAliases("a", {})));
     EXPECT_EQ(configured("a")->aliases, std::vector<std::string>{});
+}
+
+TEST_F(BotLifecycleTest, TextThatIsNotUTF8IsRefusedBeforeAnyLock)
+{
+    configure({bot("a", "1", "Alpha")});
+    config->load();
+    const auto before = slurp(configFile);
+    auto styled = bot("b", "2", "Bravo");
+    styled.style = StyleHint::custom("brief \xFE");
+    auto aliased = bot("b", "2", "Bravo");
+    aliased.aliases = {"ok", "\xC3"};
+    const std::string name = "a bot name must be valid UTF-8 text";
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        std::string error;
+    } cases[] = {
+        {"rename", [&] { run(life.rename("a", "Alpha \xFF")); }, name},
+        {"other names", [&] { run(life.setAliases("a", {"Kitchen", "K\xFC" "che"})); }, name},
+        {"add with a bad name", [&] { run(life.add(bot("b", "2", "\xFF"), "1", "1")); }, name},
+        {"add with a bad other name", [&] { run(life.add(aliased, "1", "1")); }, name},
+        {"add with a bad style", [&] { run(life.add(styled, "1", "1")); }, "a bot's style must be valid UTF-8 text"},
+    };
+    // Held elsewhere: a check under the lock would time out instead.
+    const int held = ::open((configFile.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    for (const auto& c : cases)
+        EXPECT_EQ(messageOf(c.call), c.error) << c.what;
+    ::close(held);
+    EXPECT_EQ(slurp(configFile), before);
+    EXPECT_EQ(config->bot("a"), bot("a", "1", "Alpha"));
+    EXPECT_EQ(config->bot("b"), std::nullopt);
 }
 
 TEST_F(BotLifecycleTest, RemoveGoesTokensThenCursorThenBot)

@@ -35,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(TokenIssueTest, BotSetRuleIsCheckedBeforeTheFileIsTouched)
+TEST_F(TokenIssueTest, BotSetAndLabelTextAreCheckedBeforeTheFileIsTouched)
 {
     std::vector<BotGrant> nine;
     for (int i = 1; i <= 9; ++i)
@@ -56,6 +56,8 @@ TEST_F(TokenIssueTest, BotSetRuleIsCheckedBeforeTheFileIsTouched)
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     for (const auto& c : cases)
         EXPECT_EQ(refusal({.bots = c.bots, .label = "L"}), c.error);
+    // A label that could not be written is refused as early.
+    EXPECT_EQ(refusal({.bots = {grant("a")}, .label = "Kitchen \xFF"}), "a Shortcut label must be valid UTF-8 text");
     ::close(held);
     EXPECT_FALSE(std::filesystem::exists(file));
 
