@@ -1,5 +1,6 @@
 #include "core/store/log.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -83,7 +84,15 @@ std::string encodeLine(const LogEvent& event)
 
 } // namespace Log
 
+namespace {
+
+std::atomic<std::uint64_t> stopDrops{0};
+
+} // namespace
+
 struct JSONLLogger::Impl {
+    using Clock = std::chrono::steady_clock;
+
     std::filesystem::path file;
     std::int64_t maxBytes;
 
@@ -93,6 +102,7 @@ struct JSONLLogger::Impl {
     std::deque<LogEvent> queue;
     bool writing = false;
     bool stopping = false;
+    Clock::time_point stopBy;
     std::thread writer;
 
     Impl(std::filesystem::path f, std::int64_t max) : file(std::move(f)), maxBytes(max)
@@ -100,15 +110,21 @@ struct JSONLLogger::Impl {
         writer = std::thread([this] { run(); });
     }
 
+    // The last events get about a second: a log lock another process keeps must not keep this one
+    // from ending. What is still queued then is dropped and counted.
     ~Impl()
     {
         {
             std::lock_guard lock(mutex);
             stopping = true;
+            stopBy = Clock::now() + JSONLLogger::finalDrain;
         }
         wake.notify_all();
         writer.join();
     }
+
+    // Under `mutex`.
+    bool pastStop() const { return stopping && Clock::now() >= stopBy; }
 
     void push(LogEvent event)
     {
@@ -129,15 +145,44 @@ struct JSONLLogger::Impl {
                     return;
                 continue;
             }
+            if (pastStop()) {
+                stopDrops += queue.size();
+                queue.clear();
+                idle.notify_all();
+                return;
+            }
             LogEvent event = std::move(queue.front());
             queue.pop_front();
             writing = true;
             lock.unlock();
-            write(std::move(event));
+            const bool written = write(std::move(event), true);
             lock.lock();
             writing = false;
+            if (!written) {
+                stopDrops += 1 + queue.size();
+                queue.clear();
+            }
             if (queue.empty())
                 idle.notify_all();
+        }
+    }
+
+    // The sidecar lock, waited for without a time-out; from the writer thread (`bounded`) only until
+    // the final drain's time is up. False when it gave up.
+    bool lockSidecar(int fd, bool bounded)
+    {
+        if (!bounded) {
+            while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+            return true;
+        }
+        for (;;) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR))
+                return true; // a lock that cannot be taken at all only loses the locking
+            std::unique_lock lock(mutex);
+            if (pastStop())
+                return false;
+            wake.wait_for(lock, std::chrono::milliseconds(5));
         }
     }
 
@@ -158,18 +203,20 @@ struct JSONLLogger::Impl {
         ::rename(base.c_str(), (base + ".1").c_str());
     }
 
-    void write(LogEvent event)
+    // False only when the writer thread gave the event up at the end (see lockSidecar).
+    bool write(LogEvent event, bool bounded)
     {
         event.insert_or_assign("ts", LogField(Log::timestamp(std::chrono::system_clock::now())));
         const std::string line = Log::encodeLine(event);
         if (line.empty())
-            return;
+            return true;
 
         const std::string sidecar = file.string() + ".lock";
         const int lockFd = ::open(sidecar.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (lockFd >= 0)
-            while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
-            }
+        if (lockFd >= 0 && !lockSidecar(lockFd, bounded)) {
+            ::close(lockFd);
+            return false;
+        }
 
         rotate();
         const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
@@ -192,6 +239,7 @@ struct JSONLLogger::Impl {
             ::flock(lockFd, LOCK_UN);
             ::close(lockFd);
         }
+        return true;
     }
 };
 
@@ -210,7 +258,12 @@ LogFn JSONLLogger::fn()
 
 void JSONLLogger::write(LogEvent event)
 {
-    impl_->write(std::move(event));
+    impl_->write(std::move(event), false);
+}
+
+std::uint64_t JSONLLogger::droppedAtStop()
+{
+    return stopDrops.load();
 }
 
 void JSONLLogger::rotate()

@@ -62,8 +62,14 @@ std::string encodeLine(const LogEvent& event);
 
 // Appends JSON lines to "<dir>/velmora.jsonl" under a sidecar lock shared with other processes,
 // rotating at maxBytes and keeping three older files. Writes happen on the logger's own thread.
+// When the logger ends, what is queued gets finalDrain to be written; the rest is dropped (another
+// process holding the log's lock must not keep this one from quitting) and counted.
 class JSONLLogger {
 public:
+    static constexpr std::chrono::milliseconds finalDrain{1000};
+    // Events dropped so far at the end of any logger of this process.
+    static std::uint64_t droppedAtStop();
+
     JSONLLogger(std::filesystem::path dir, std::int64_t maxBytes = Log::maxBytes);
     ~JSONLLogger();
     JSONLLogger(const JSONLLogger&) = delete;

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <regex>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <asio/error.hpp>
 #include <asio/system_error.hpp>
@@ -126,6 +133,45 @@ TEST(Log, FunctionKeepsOrderAndNeverThrows)
     nowhere.fn()({{"event", "lost"}});
     nowhere.flush();
     EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+TEST(Log, TheEndWaitsAboutASecondForALockHeldElsewhereThenDropsAndCounts)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds heldFor; // after the end began; longer than the drain: for ever
+        std::size_t written;
+    };
+    const Case cases[] = {
+        {"lock let go within the drain", std::chrono::milliseconds(200), 3},
+        {"lock kept", std::chrono::hours(1), 0},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        auto logger = std::make_unique<JSONLLogger>(dir.path());
+        const fs::path file = logger->file();
+        // Another holder of the log's lock (another descriptor excludes like another process).
+        const int held = ::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        logger->fn()({{"event", "one"}});
+        logger->fn()({{"event", "two"}});
+        logger->fn()({{"event", "three"}});
+        const auto droppedBefore = JSONLLogger::droppedAtStop();
+        const auto start = std::chrono::steady_clock::now();
+        auto ended = std::async(std::launch::async, [&] { logger.reset(); });
+        const bool endedInTime = ended.wait_for(std::min<std::chrono::milliseconds>(c.heldFor, std::chrono::seconds(10)))
+                                 == std::future_status::ready;
+        ::close(held);
+        ended.wait();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (c.written == 0) {
+            EXPECT_TRUE(endedInTime) << c.name << ": the end waited for the lock";
+            EXPECT_GE(ms, 900) << c.name;
+            EXPECT_LT(ms, 5000) << c.name;
+        }
+        EXPECT_EQ(linesOf(file).size(), c.written) << c.name;
+        EXPECT_EQ(JSONLLogger::droppedAtStop() - droppedBefore, 3 - c.written) << c.name;
+    }
 }
 
 TEST(Log, ErrorNames)
