@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/ask/speech.hpp"
+#include "core/bot/history.hpp"
 #include "core/bot/reply_decision.hpp"
 #include "core/conversation/chooser.hpp"
 #include "core/text/text.hpp"
@@ -79,6 +80,21 @@ const std::vector<Hostile>& inputs()
           [](const std::string& text) {
               const std::string spoken = Speech::speakable(text, Speech::spokenLimit(1'000'000'000));
               (void)Speech::forVoice(spoken, ReplyLang::en);
+          } },
+        { "held entries: a history read twice, 16 bytes an entry",
+          [](std::size_t n) { return std::string(n, 'e'); },
+          [](const std::string& text) {
+              // Pages of 50 as polls read them, each page read again by the next poll.
+              std::vector<Entry> history;
+              for (std::size_t i = 0; i < text.size() / 16; ++i)
+                  history.push_back(entry(std::to_string(i), "bot", "send-message", text.substr(0, 8)));
+              HeldEntries held;
+              for (std::size_t from = 0; from < history.size(); from += 50) {
+                  const auto first = history.begin() + static_cast<std::ptrdiff_t>(from);
+                  const auto last = history.begin() + static_cast<std::ptrdiff_t>(std::min(history.size(), from + 50));
+                  held.appendNew(std::vector<Entry>(first, last));
+                  held.appendNew(std::vector<Entry>(first, last));
+              }
           } },
         { "chooser: Han text, zh-CN",
           [](std::size_t n) { return repeated("机器人你好", n); },

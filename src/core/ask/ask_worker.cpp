@@ -67,16 +67,6 @@ Ending revokedEnding(const Input& in, const char* phase)
     return e;
 }
 
-// Appends what a poll read, leaving out entries already held: a poll that failed half-way has
-// appended the pages it got, and the next poll reads them again from the unchanged position.
-void appendNew(std::vector<Entry>& held, std::vector<Entry>& read)
-{
-    for (auto& entry : read)
-        if (std::find(held.begin(), held.end(), entry) == held.end())
-            held.push_back(std::move(entry));
-    read.clear();
-}
-
 // Speech cleaning drops marks and foreign runs, which can join the pieces of a secret written around
 // them; a secret that holds such marks itself is spoken without them.
 std::string withoutSpokenSecrets(std::string_view text, const std::vector<std::string>& secrets)
@@ -210,11 +200,11 @@ asio::awaitable<AskResult> body(const Input& in)
 
     // Wait for the answer.
     const std::string baseMaxSeq = run.position().maxSeq;
-    std::vector<Entry> replies;
+    HeldEntries replies;
     int idlePolls = 0;
     bool polledOk = false; // the verdict follows a successful poll
     for (;;) {
-        const Decision decision = decideReply(replies, baseMaxSeq, in.requestId, in.bot.strictEcho);
+        const Decision decision = decideReply(replies.entries(), baseMaxSeq, in.requestId, in.bot.strictEcho);
         if (const auto* refuse = std::get_if<Decision::Refuse>(&decision.value)) {
             Ending e { "refused", std::string(in.messages->refused), std::string(rawValue(refuse->reason)) };
             e.interim = run.interim();
@@ -246,15 +236,17 @@ asio::awaitable<AskResult> body(const Input& in)
 
         pos = run.position();
         std::vector<Entry> read;
+        Position reached = pos;
         std::exception_ptr failure;
         try {
-            synced = co_await syncToEnd(pos.cursor, pos.maxSeq, pollMaxPages,
-                                        [&read](const std::vector<Entry>& es) { read.insert(read.end(), es.begin(), es.end()); },
-                                        fetchPage);
+            synced = co_await syncToEnd(
+                pos.cursor, pos.maxSeq, pollMaxPages,
+                [&read](const std::vector<Entry>& es) { read.insert(read.end(), es.begin(), es.end()); }, fetchPage,
+                [&reached](const std::string& cursor, const std::string& maxSeq) { reached = { cursor, maxSeq }; });
         } catch (...) {
             failure = std::current_exception();
         }
-        appendNew(replies, read);
+        replies.appendNew(std::move(read));
         if (!failure) {
             run.setPosition({ synced.cursor, synced.maxSeq });
             const char code = turnCode(synced.turn);
@@ -263,6 +255,9 @@ asio::awaitable<AskResult> body(const Input& in)
             polledOk = true;
             continue;
         }
+        // What a failed poll read is held: the next one goes on after its last page, so more pages
+        // than one poll may read are read over several polls and an answer among them is reached.
+        run.setPosition(reached);
         const bool auth = bdkKind(failure) == BdkError::Kind::auth;
         if (cancelled(co_await asio::this_coro::cancellation_state) || run.abort() || auth)
             std::rethrow_exception(failure);

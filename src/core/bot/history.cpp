@@ -1,5 +1,8 @@
 #include "core/bot/history.hpp"
 
+#include <algorithm>
+#include <functional>
+
 #include "core/store/seq.hpp"
 
 namespace velmora {
@@ -11,7 +14,7 @@ HistoryTooLongError::HistoryTooLongError(std::int64_t maxPages)
 }
 
 asio::awaitable<SyncResult> syncToEnd(std::string cursor, std::string maxSeq, std::int64_t maxPages,
-                                      OnEntries onEntries, FetchPage fetchPage)
+                                      OnEntries onEntries, FetchPage fetchPage, OnProgress onProgress)
 {
     Seq best = Seq::parse(maxSeq);
     if (maxPages < 1)
@@ -33,12 +36,48 @@ asio::awaitable<SyncResult> syncToEnd(std::string cursor, std::string maxSeq, st
         ++result.pages;
         if (page.entries.empty() || page.latestUpdatedSeq == result.cursor)
             break;
+        if (onProgress)
+            onProgress(page.latestUpdatedSeq, best.description());
         if (result.pages == maxPages)
             throw HistoryTooLongError(maxPages);
         result.cursor = std::move(page.latestUpdatedSeq);
     }
     result.maxSeq = best.description();
     co_return result;
+}
+
+namespace {
+
+template <class T>
+void mix(std::size_t& seed, const T& value)
+{
+    seed ^= std::hash<T>{}(value) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+std::size_t hashOf(const Entry& e)
+{
+    std::size_t seed = 0;
+    mix(seed, e.seq);
+    mix(seed, e.updatedSeq);
+    mix(seed, e.kind);
+    mix(seed, e.role);
+    mix(seed, e.text);
+    mix(seed, e.createdAtMs);
+    return seed;
+}
+
+} // namespace
+
+void HeldEntries::appendNew(std::vector<Entry> read)
+{
+    for (auto& entry : read) {
+        const std::size_t hash = hashOf(entry);
+        const auto [from, to] = byHash_.equal_range(hash);
+        if (std::any_of(from, to, [&](const auto& held) { return entries_[held.second] == entry; }))
+            continue;
+        byHash_.emplace(hash, entries_.size());
+        entries_.push_back(std::move(entry));
+    }
 }
 
 } // namespace velmora

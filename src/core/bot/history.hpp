@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <asio/awaitable.hpp>
@@ -37,10 +38,27 @@ private:
 
 using FetchPage = std::function<asio::awaitable<Page>(std::string cursor)>;
 using OnEntries = std::function<void(const std::vector<Entry>&)>;
+// Where a read stands after each page that moved on: the cursor the next page is fetched with and
+// the canonical greatest seq so far. A read that fails later may be continued from there.
+using OnProgress = std::function<void(const std::string& cursor, const std::string& maxSeq)>;
 
 // Fetches pages until one is empty or leaves the cursor where it was; fails with SeqError on a
 // malformed seq, HistoryTooLongError after maxPages pages that still move on, or fetchPage's error.
 asio::awaitable<SyncResult> syncToEnd(std::string cursor, std::string maxSeq, std::int64_t maxPages,
-                                      OnEntries onEntries, FetchPage fetchPage);
+                                      OnEntries onEntries, FetchPage fetchPage, OnProgress onProgress = {});
+
+// Entries gathered over several reads of one session, each distinct entry once, in the order first
+// read: a read that failed half-way may have delivered entries that the next one delivers again.
+class HeldEntries {
+public:
+    // Appends the entries not held yet; linear in the entries given, whatever is held.
+    void appendNew(std::vector<Entry> read);
+    const std::vector<Entry>& entries() const { return entries_; }
+
+private:
+    std::vector<Entry> entries_;
+    // Positions in entries_ by the entry's hash.
+    std::unordered_multimap<std::size_t, std::size_t> byHash_;
+};
 
 } // namespace velmora

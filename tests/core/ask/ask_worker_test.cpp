@@ -463,6 +463,30 @@ TEST(AskWorker, PagesOfAFailedPollAreNotHeldTwice)
     EXPECT_EQ(r.timings.at("poll_errors"), 1);
 }
 
+// More pages than one poll may read arrive after the answer, between two polls: the failed poll keeps
+// what it read and its place, so the next one reads on from there and the answer is decided.
+TEST(AskWorker, AnAnswerFollowedByMorePagesThanAPollReadsIsReached)
+{
+    AskFixture f;
+    f.writeCursor();
+    SettingsPatch settings;
+    settings.answerBudgetMs = 5000;
+    f.writeConfig(settings);
+    f.sim->pageSize = 50;
+    f.sim->onSend = [](SimBdk& s, const std::string& tag) {
+        s.bot(tag + " Fine.");
+        for (int i = 0; i < 300; ++i)
+            s.append("tool-call", std::nullopt, "step " + std::to_string(i));
+    };
+    const AskResult r = f.ask(AskFixture::request());
+    EXPECT_EQ(r.outcome, "answered");
+    EXPECT_EQ(r.text, "Fine.");
+    EXPECT_EQ(r.timings.at("poll_errors"), 1);
+    // The baseline, a poll of five pages that failed, then the last two pages and the empty end.
+    EXPECT_EQ(f.sim->gets, 1 + 5 + 3);
+    EXPECT_EQ(f.storedCursor()->cursor, f.sim->lastUpdated());
+}
+
 // A stalled call that ignores cancellation does not hold the question past its budget.
 TEST(AskWorker, ACancelledQuestionDoesNotWaitForItsCall)
 {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 
 #include <asio/io_context.hpp>
 
@@ -147,4 +149,39 @@ TEST(SyncToEnd, FetchFailurePassesUnchanged)
                                                 co_return Page {};
                                             })),
                  Refused);
+}
+
+// Held entries keep each distinct entry once in the order first read, exactly as a search of
+// everything held would, on random reads full of repeats (the same entry read again, or one that
+// differs from a held one in a single field).
+TEST(HeldEntries, KeepEachDistinctEntryOnceInFirstReadOrder)
+{
+    std::mt19937 rng(29);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto randomEntry = [&] {
+        Entry e = entry(std::to_string(pick(6)), pick(2) ? "send-message" : "message");
+        if (pick(2))
+            e.updatedSeq = std::to_string(pick(4));
+        if (pick(2))
+            e.role = pick(2) ? "user" : "assistant";
+        if (pick(2))
+            e.text = std::string(static_cast<std::size_t>(pick(3)), 'x');
+        if (pick(3) == 0)
+            e.createdAtMs = pick(2);
+        return e;
+    };
+    for (int round = 0; round < 300; ++round) {
+        HeldEntries held;
+        std::vector<Entry> expected;
+        for (int read = pick(6); read >= 0; --read) {
+            std::vector<Entry> entries;
+            for (int n = pick(12); n > 0; --n)
+                entries.push_back(randomEntry());
+            for (const auto& e : entries)
+                if (std::find(expected.begin(), expected.end(), e) == expected.end())
+                    expected.push_back(e);
+            held.appendNew(std::move(entries));
+        }
+        ASSERT_EQ(held.entries(), expected) << "round " << round;
+    }
 }
