@@ -3,15 +3,22 @@
 # every time-out and check on) against nginx with one worker serving the same 11 bytes, measured in
 # the same run, rounds alternating. Prints requests per second and latency (p50, p99) per round, the
 # medians, and the ratio to nginx (goal: at least 0.6). Run by hand; needs wrk, nginx is optional
-# (apt-get install wrk nginx).
-#   bench/http_health.sh [build-dir]        ROUNDS=3 by default
+# (apt-get install wrk nginx). With --program the gateway is the velmora-gateway program itself, on a
+# fresh data folder, with its whole voice API and host.
+#   bench/http_health.sh [--program] [build-dir]        ROUNDS=3 by default
 set -euo pipefail
 cd "$(dirname "$0")/.."
+program=0
+if [ "${1:-}" = "--program" ]; then program=1; shift; fi
 build=${1:-build}
 rounds=${ROUNDS:-3}
 
 command -v wrk >/dev/null || { echo "wrk is missing (apt-get install wrk)" >&2; exit 1; }
-cmake --build "$build" --target http_health_server >/dev/null
+if [ "$program" = 1 ]; then
+  cmake --build "$build" --target velmora-gateway >/dev/null
+else
+  cmake --build "$build" --target http_health_server >/dev/null
+fi
 server=$build/bench/http_health_server
 
 tmp=$(mktemp -d)
@@ -25,10 +32,16 @@ trap cleanup EXIT
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
-"$server" >"$tmp/server.out" &
+if [ "$program" = 1 ]; then
+  mkdir -p "$tmp/home"
+  HOME="$tmp/home" "$build/tools/velmora-gateway" --data "$tmp/data" --port 0 --bind 127.0.0.1 >"$tmp/server.out" &
+else
+  "$server" >"$tmp/server.out" &
+fi
 pids+=($!)
 for _ in $(seq 100); do grep -q "^listening on" "$tmp/server.out" && break; sleep 0.05; done
-ours=$(sed -n 's/^listening on //p' "$tmp/server.out")
+# "listening on PORT" from the stub, "listening on HOST:PORT" from the program.
+ours=$(sed -n 's/^listening on \(.*:\)\{0,1\}\([0-9]*\)$/\2/p' "$tmp/server.out")
 [ -n "$ours" ] || { echo "the server did not start" >&2; exit 1; }
 
 theirs=""

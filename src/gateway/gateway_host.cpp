@@ -203,10 +203,8 @@ asio::awaitable<void> GatewayHost::startOwned()
     auto server = std::make_unique<HTTPServer>(bind);
     const int port = co_await server->start(
         static_cast<int>(std::clamp<std::int64_t>(wanted, -1, 65536)),
-        [api = api_](VoiceRequest request) -> asio::awaitable<VoiceResponse> {
-            const auto voice = api;
-            co_return co_await voice->handle(std::move(request));
-        },
+        // handle() holds the voice API itself until it ends.
+        [api = api_](VoiceRequest request) { return api->handle(std::move(request)); },
         idleTimeoutMs, requestTimeoutMs);
     port_ = port;
     bind_ = bind;
