@@ -17,20 +17,6 @@ struct Descriptor {
     ~Descriptor() { ::close(fd); }
 };
 
-bool writeAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::string call(const std::filesystem::path& path, std::string_view request, std::int64_t timeoutMs)
@@ -57,7 +43,7 @@ std::string call(const std::filesystem::path& path, std::string_view request, st
 
     std::string line(request);
     line += '\n';
-    if (!writeAll(fd, line))
+    if (!ControlSocket::writeAll(fd, line))
         throw ControlError::noOwner();
 
     std::string reply;

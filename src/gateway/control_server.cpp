@@ -43,19 +43,6 @@ constexpr int pollMs = 100;
 constexpr int receiveTimeoutS = 2;
 constexpr int backlog = 16;
 
-void writeAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return; // abandoned: the peer has gone or stopped reading
-        done += static_cast<std::size_t>(n);
-    }
-}
-
 // One connection: the peer's line in, the handler's reply out. Anything amiss closes it silently.
 void serve(ControlServer::State& s, int fd)
 {
@@ -90,7 +77,7 @@ void serve(ControlServer::State& s, int fd)
         return; // the handler never fails; a loop torn down under it leaves nothing to say
     }
     reply += '\n';
-    writeAll(fd, reply);
+    (void)ControlSocket::writeAll(fd, reply); // a reply that cannot be written whole is abandoned
 }
 
 void acceptLoop(std::shared_ptr<ControlServer::State> s)

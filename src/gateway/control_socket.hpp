@@ -41,6 +41,10 @@ inline constexpr std::size_t maxRequestBytes = 65536;
 // length to pass to bind or connect.
 unsigned addressOf(std::string_view path, sockaddr_un& address);
 
+// Writes all of `bytes`, going on after partial writes; false at the first write that fails or
+// writes nothing. Never raises SIGPIPE.
+bool writeAll(int fd, std::string_view bytes);
+
 } // namespace ControlSocket
 
 } // namespace velmora
