@@ -12,6 +12,7 @@
 #include "core/store/file_util.hpp"
 #include "support/test_files.hpp"
 #include "ui/app_error.hpp"
+#include "ui/model/host_backend.hpp"
 #include "ui/dev_seed.hpp"
 #include "ui/model_fixture.hpp"
 
@@ -100,15 +101,15 @@ TEST_F(ModelState, TheInterfaceLanguageComesFromTheOptionElseTheSystem)
 TEST(UsageNet, OnlyANormalRunOnTheDefaultFolderReachesTheWebService)
 {
     AppEnv normal;
-    EXPECT_EQ(AppModel::usageNet(normal), AppModel::UsageNet::ephemeral);
+    EXPECT_EQ(HostBackend::usageNet(normal), HostBackend::UsageNet::ephemeral);
     AppEnv custom;
     custom.home = "/tmp/somewhere";
-    EXPECT_EQ(AppModel::usageNet(custom), AppModel::UsageNet::offline);
+    EXPECT_EQ(HostBackend::usageNet(custom), HostBackend::UsageNet::offline);
     AppEnv dev;
     dev.dev = true;
-    EXPECT_EQ(AppModel::usageNet(dev), AppModel::UsageNet::offline);
+    EXPECT_EQ(HostBackend::usageNet(dev), HostBackend::UsageNet::offline);
     dev.usageTransport = std::make_shared<OfflineTransport>();
-    EXPECT_EQ(AppModel::usageNet(dev), AppModel::UsageNet::injected);
+    EXPECT_EQ(HostBackend::usageNet(dev), HostBackend::UsageNet::injected);
 }
 
 TEST_F(ModelState, AnAssignmentTellsOnlyOfAChangeSaveForTrBuildsAndTheWindowAction)

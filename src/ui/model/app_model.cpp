@@ -1,7 +1,6 @@
 #include "ui/model/app_model.hpp"
 
 #include <cstdio>
-#include <stdexcept>
 #include <utility>
 
 #include <QLocale>
@@ -13,6 +12,7 @@
 #include "core/shortcut/shortcut_maker.hpp"
 #include "ui/error_text.hpp"
 #include "ui/l10n.hpp"
+#include "ui/model/host_backend.hpp"
 
 namespace velmora {
 
@@ -77,8 +77,8 @@ AppModel::~AppModel()
 
 AppModel::Setup::BackendFactory AppModel::defaultBackend()
 {
-    return [](const Home&, const AppEnv&, const AppPrefs&) -> std::unique_ptr<ModelBackend> {
-        throw std::logic_error("this build has no gateway host");
+    return [](const Home& home, const AppEnv& env, const AppPrefs& prefs) -> std::unique_ptr<ModelBackend> {
+        return std::make_unique<HostBackend>(home, env, prefs);
     };
 }
 
@@ -87,15 +87,6 @@ Snapshot AppModel::emptySnapshot()
     Snapshot s;
     s.gatewayURL = Snapshot::gatewayAddress("computer", 8787);
     return s;
-}
-
-AppModel::UsageNet AppModel::usageNet(const AppEnv& env)
-{
-    if (env.usageTransport)
-        return UsageNet::injected;
-    if (!env.dev && !env.home)
-        return UsageNet::ephemeral;
-    return UsageNet::offline;
 }
 
 QString AppModel::appVersion()

@@ -244,11 +244,6 @@ public:
     UiTask<std::optional<T>> run(std::optional<std::string> done, std::function<UiTask<T>()> work);
     UiTask<bool> run(std::optional<std::string> done, std::function<UiTask<void>()> work);
 
-    // Which transport the usage client gets: an injected one in every mode; the web service's
-    // only in a normal run on the default data folder; otherwise one that is never connected.
-    enum class UsageNet { injected, ephemeral, offline };
-    static UsageNet usageNet(const AppEnv& env);
-
     // The program's resources folder: beside the program (share/velmora), else the build tree's.
     static std::filesystem::path defaultBundle();
     // The gateway host of the data folder, with the options the launch options and preferences give.
