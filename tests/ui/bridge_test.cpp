@@ -157,6 +157,63 @@ TEST_F(BridgeTest, AnOwnedTaskDestroyedWhileWaitingIsNotTouchedByTheLateResult)
     test::spinFor(30);  // the queued resumption finds the frame gone and does nothing
 }
 
+// A result value that counts being destroyed off the main thread (a moved-from one counts nothing).
+struct ThreadMark {
+    std::shared_ptr<std::atomic<int>> offMain;
+    std::thread::id main;
+    ThreadMark(std::shared_ptr<std::atomic<int>> counter, std::thread::id mainId)
+        : offMain(std::move(counter)), main(mainId)
+    {
+    }
+    ThreadMark(ThreadMark&& other) noexcept : offMain(std::move(other.offMain)), main(other.main) {}
+    ThreadMark& operator=(ThreadMark&&) = delete;
+    ~ThreadMark()
+    {
+        if (offMain && std::this_thread::get_id() != main)
+            ++*offMain;
+    }
+};
+
+// Many worker results arrive while the object their tasks work for dies: the tasks that resume do so
+// only while it lives, every frame is freed, and the state the calls share is let go on the main
+// thread only (run under ASan this also catches a worker touching what the main thread freed).
+TEST_F(BridgeTest, WorkerResultsArrivingWhileTheirObjectDiesAreLetGoOnTheMainThread)
+{
+    constexpr int rounds = 60;
+    constexpr int calls = 200;
+    const auto mainId = std::this_thread::get_id();
+    auto offMain = std::make_shared<std::atomic<int>>(0);
+    int freed = 0;
+    int lateResumes = 0;
+    for (int round = 0; round < rounds; ++round) {
+        auto guard = std::make_unique<QObject>();
+        bool alive = true;
+        auto ran = std::make_shared<std::atomic<int>>(0);
+        for (int i = 0; i < calls; ++i) {
+            spawn([](QObject* g, std::shared_ptr<std::atomic<int>> counter, std::thread::id id,
+                     std::shared_ptr<std::atomic<int>> started, int* f, bool* live, int* late) -> UiTask<void> {
+                struct Count {
+                    int* n;
+                    ~Count() { ++*n; }
+                } count{f};
+                ThreadMark mark = co_await onWorker(g, [counter, id, started] {
+                    ++*started;
+                    return ThreadMark(counter, id);
+                });
+                if (!*live)
+                    ++*late;
+            }(guard.get(), offMain, mainId, ran, &freed, &alive, &lateResumes));
+        }
+        // Let about half of the results in, then end the object with the rest on their way.
+        ASSERT_TRUE(test::spinUntil([&] { return ran->load() >= calls / 2; }));
+        guard.reset();
+        alive = false;
+        ASSERT_TRUE(test::spinUntil([&] { return freed == (round + 1) * calls; }));
+    }
+    EXPECT_EQ(lateResumes, 0);
+    EXPECT_EQ(offMain->load(), 0);
+}
+
 TEST_F(BridgeTest, TaskHandlesCompareByIdentityAndCancelTheirToken)
 {
     CancelToken token;

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,18 @@ using namespace velmora;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Whether a thread of this process has the name `name`.
+bool threadNamed(const std::string& name)
+{
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name)
+            return true;
+    }
+    return false;
+}
 
 // The model over a real gateway host on a temporary data folder, the bot service faked on loopback.
 TEST(HostIntegration, LaunchShowsTheStoresAndShutdownLeavesTheFolderFree)
@@ -66,6 +79,10 @@ TEST(HostIntegration, LaunchShowsTheStoresAndShutdownLeavesTheFolderFree)
     EXPECT_FALSE(OwnerLock::isHeld(home.gatewayLock()));
     test::spinUntil([&] { return model->poll().done(); }, 5000);
     model.reset();
+
+    // The control socket's thread lets go of the core loop on its own time; the loop must not be
+    // freed under it (under ASan a worker touching the freed loop fails here).
+    EXPECT_TRUE(test::spinUntil([] { return !threadNamed("velmora.control"); }, 5000));
 }
 
 } // namespace

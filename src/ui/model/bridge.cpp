@@ -20,8 +20,16 @@ namespace velmora {
 void postToMain(std::function<void()> fn)
 {
     // The application object lives on the main thread for the whole run; a queued call to it is
-    // safe from any thread.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+    // safe from any thread. Qt may free the posted functor on the posting thread, after the main
+    // thread has run it, so the call is moved out and freed where it runs: what it holds (a
+    // QPointer, a result, a task's state) is never let go on another thread.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [fn = std::move(fn)]() mutable {
+            const auto call = std::move(fn);
+            call();
+        },
+        Qt::QueuedConnection);
 }
 
 void postToWorker(std::function<void()> fn)

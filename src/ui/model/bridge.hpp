@@ -21,7 +21,8 @@ class QTimer;
 // on_core.hpp) and a pool for blocking calls. Every resumption happens on the main thread.
 namespace velmora {
 
-// Runs `fn` on the main thread's event loop, later; callable from any thread.
+// Runs `fn` on the main thread's event loop, later; callable from any thread. `fn` is destroyed
+// on the main thread once it has run.
 void postToMain(std::function<void()> fn);
 
 // Runs a blocking call on the worker pool.
@@ -79,7 +80,8 @@ namespace detail {
 // The shared part of a call that runs elsewhere and resumes its awaiting task on the main thread.
 // `dead` is set when the awaiting frame is destroyed first; `guard` is the object the task works
 // for: when it is gone by the time the result arrives, the task is not resumed (its code would
-// touch a dead object) and its chain is abandoned.
+// touch a dead object) and its chain is abandoned. The thread that did the work hands its
+// reference on with the result, so the state (its QPointer, an unused value) dies on the main thread.
 template <class T>
 struct CrossState {
     using Value = std::conditional_t<std::is_void_v<T>, bool, T>;
@@ -93,7 +95,7 @@ struct CrossState {
 
     // Any thread: runs a plain call, keeps its value or error and completes.
     template <class F>
-    static void run(const std::shared_ptr<CrossState>& st, F& fn)
+    static void run(std::shared_ptr<CrossState> st, F& fn)
     {
         try {
             if constexpr (std::is_void_v<T>) {
@@ -105,13 +107,13 @@ struct CrossState {
         } catch (...) {
             st->error = std::current_exception();
         }
-        complete(st);
+        complete(std::move(st));
     }
 
-    // Any thread: the result is in; resume the task on the main thread.
-    static void complete(const std::shared_ptr<CrossState>& st)
+    // Any thread: the result is in; resume the task on the main thread. Takes the caller's reference.
+    static void complete(std::shared_ptr<CrossState> st)
     {
-        postToMain([st] {
+        postToMain([st = std::move(st)] {
             if (st->dead)
                 return;
             if (st->guarded && !st->guard) {
@@ -174,7 +176,7 @@ template <class F, class T = std::invoke_result_t<F>>
 detail::CrossCall<T> onWorker(QObject* guard, F fn)
 {
     return detail::CrossCall<T>(guard, [fn = std::move(fn)](std::shared_ptr<detail::CrossState<T>> st) mutable {
-        postToWorker([fn = std::move(fn), st]() mutable { detail::CrossState<T>::run(st, fn); });
+        postToWorker([fn = std::move(fn), st = std::move(st)]() mutable { detail::CrossState<T>::run(std::move(st), fn); });
     });
 }
 

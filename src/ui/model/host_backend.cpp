@@ -109,8 +109,9 @@ HostBackend::~HostBackend()
         }(core_.get(), &done),
         asio::detached);
     done.get_future().wait();
-    // Work a stopped host may still have queued (timers of its stores) must not hold the join up.
-    core_->loop.context().stop();
+    // The loop is left to run dry, never stopped: the control socket's thread counts as its work
+    // until it has seen the stop (up to one poll later), and a loop freed before then is touched
+    // by that thread as it lets go.
     core_->loop.stop();
 }
 

@@ -32,7 +32,7 @@ asio::awaitable<void> runForMain(std::shared_ptr<CrossState<T>> st, std::functio
     } catch (...) {
         st->error = std::current_exception();
     }
-    CrossState<T>::complete(st);
+    CrossState<T>::complete(std::move(st));
 }
 
 } // namespace detail
@@ -54,7 +54,7 @@ template <class F, class T = std::invoke_result_t<F>>
 detail::CrossCall<T> onCoreSync(QObject* guard, asio::io_context::executor_type core, F fn)
 {
     return detail::CrossCall<T>(guard, [core, fn = std::move(fn)](std::shared_ptr<detail::CrossState<T>> st) mutable {
-        asio::post(core, [fn = std::move(fn), st]() mutable { detail::CrossState<T>::run(st, fn); });
+        asio::post(core, [fn = std::move(fn), st = std::move(st)]() mutable { detail::CrossState<T>::run(std::move(st), fn); });
     });
 }
 
