@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/housekeeping/usage_state.hpp"
 #include "core/store/store_error.hpp"
 #include "core/store/token_record.hpp"
 #include "ui/model/bridge.hpp"
@@ -38,6 +39,36 @@ struct Script {
     std::optional<std::filesystem::path> artifacts;  // none: artifactDir fails
     std::optional<bool> keepAwake;
     std::vector<LogEvent> logged;
+
+    // Writes and housekeeping.
+    std::vector<SettingsPatch> patches;  // every putSettings, in order
+    bool putFails = false;
+    std::optional<std::string> savedKey;
+    bool keyWriteFails = false;
+    struct Verdict {
+        std::int64_t generation;
+        bool accepted;
+        bool onlyIfUnchecked;
+        bool operator==(const Verdict&) const = default;
+    };
+    std::vector<Verdict> verdicts;
+    std::int64_t generation = 1;
+    std::vector<std::string> droppedDownloads;
+    int credentialResets = 0;
+    int allDownloadsDropped = 0;
+    std::exception_ptr bdkFails;  // every bot-service call fails with it
+    FoundSession resolved{"555", false};
+    std::optional<TSImport::Report> importReport = TSImport::Report{};
+    std::exception_ptr importFails;
+    std::exception_ptr resetFails;
+    struct Tick {
+        Settings settings;
+        std::string app;
+        Lang lang;
+    };
+    std::vector<Tick> ticks;
+    std::optional<LatestRelease> latest;
+    std::vector<std::string> subscribed;
 
     std::vector<std::string> calls;  // every call, in the order made
     std::multiset<std::string> hold;
@@ -186,7 +217,7 @@ public:
     UiTask<std::int64_t> observeCredential(std::optional<Credential>) override
     {
         co_await Gate(*s_, "observeCredential");
-        co_return 1;
+        co_return s_->generation;
     }
     UiTask<AcceptedState> credentialState() override
     {
@@ -202,6 +233,197 @@ public:
         if (out.size() > static_cast<std::size_t>(limit))
             out.resize(static_cast<std::size_t>(limit));
         co_return out;
+    }
+
+    UiTask<void> putSettings(SettingsPatch patch) override
+    {
+        co_await Gate(*s_, "putSettings");
+        if (s_->putFails)
+            throw StoreError("cannot write config.json");
+        s_->patches.push_back(patch);
+        if (patch.siriLang)
+            s_->settings.siriLang = patch.siriLang;
+        if (patch.phoneLang)
+            s_->settings.phoneLang = patch.phoneLang;
+        if (patch.uiLang)
+            s_->settings.uiLang = patch.uiLang;
+        if (patch.usageCounts)
+            s_->settings.usageCounts = patch.usageCounts;
+        if (patch.updateCheck)
+            s_->settings.updateCheck = patch.updateCheck;
+    }
+    UiTask<std::optional<std::string>> savedKey() override
+    {
+        co_await Gate(*s_, "savedKey");
+        co_return s_->savedKey;
+    }
+    UiTask<void> saveKey(std::string key) override
+    {
+        co_await Gate(*s_, "saveKey");
+        if (s_->keyWriteFails)
+            throw StoreError("cannot write api-key");
+        s_->savedKey = key;
+    }
+    UiTask<bool> saveKeyIfAbsent(std::string key) override
+    {
+        co_await Gate(*s_, "saveKeyIfAbsent");
+        if (s_->keyWriteFails)
+            throw StoreError("cannot write api-key");
+        if (s_->savedKey)
+            co_return false;
+        s_->savedKey = key;
+        co_return true;
+    }
+    UiTask<void> removeSavedKey() override
+    {
+        co_await Gate(*s_, "removeSavedKey");
+        if (s_->keyWriteFails)
+            throw StoreError("cannot remove api-key");
+        s_->savedKey.reset();
+    }
+    UiTask<bool> recordVerdict(std::int64_t generation, bool accepted, bool onlyIfUnchecked) override
+    {
+        co_await Gate(*s_, "recordVerdict");
+        s_->verdicts.push_back({generation, accepted, onlyIfUnchecked});
+        co_return true;
+    }
+    UiTask<void> resetCredentialStatus() override
+    {
+        co_await Gate(*s_, "resetCredentialStatus");
+        ++s_->credentialResets;
+    }
+    UiTask<std::shared_ptr<BdkClient>> makeClient(std::string, std::int64_t) override
+    {
+        co_await Gate(*s_, "makeClient");
+        co_return nullptr;
+    }
+    UiTask<void> readEntries(std::shared_ptr<BdkClient>, std::string, std::string after) override
+    {
+        co_await Gate(*s_, "readEntries:" + after);
+        if (s_->bdkFails)
+            std::rethrow_exception(s_->bdkFails);
+    }
+    UiTask<FoundSession> resolveByName(std::shared_ptr<BdkClient>, std::string) override
+    {
+        co_await Gate(*s_, "resolveByName");
+        if (s_->bdkFails)
+            std::rethrow_exception(s_->bdkFails);
+        co_return s_->resolved;
+    }
+    UiTask<SyncedHistory> coldSync(std::shared_ptr<BdkClient>, std::string, std::int64_t, std::int64_t) override
+    {
+        co_await Gate(*s_, "coldSync");
+        if (s_->bdkFails)
+            std::rethrow_exception(s_->bdkFails);
+        co_return SyncedHistory{"7", "7"};
+    }
+    UiTask<void> checkBot(Bot bot) override
+    {
+        co_await Gate(*s_, "checkBot");
+        for (const auto& b : s_->bots)
+            if (b.key == bot.key || b.sessionId == bot.sessionId)
+                throw StoreError("bot exists");
+    }
+    UiTask<void> addBot(Bot bot, std::string cursor, std::string maxSeq) override
+    {
+        co_await Gate(*s_, "addBot");
+        for (const auto& b : s_->bots)
+            if (b.key == bot.key || b.sessionId == bot.sessionId)
+                throw StoreError("bot exists");
+        s_->cursors[bot.key] = Cursor{std::move(cursor), std::move(maxSeq), 0, std::nullopt};
+        s_->bots.push_back(std::move(bot));
+    }
+    UiTask<bool> renameBot(std::string key, std::string name) override
+    {
+        co_await Gate(*s_, "renameBot");
+        for (auto& b : s_->bots)
+            if (b.key == key) {
+                b.name = name;
+                co_return true;
+            }
+        co_return false;
+    }
+    UiTask<bool> setStrict(std::string key, bool on) override
+    {
+        co_await Gate(*s_, "setStrict");
+        for (auto& b : s_->bots)
+            if (b.key == key) {
+                b.strictEcho = on;
+                co_return true;
+            }
+        co_return false;
+    }
+    UiTask<std::optional<RevokedBot>> removeBot(std::string key) override
+    {
+        co_await Gate(*s_, "removeBot");
+        if (std::erase_if(s_->bots, [&](const Bot& b) { return b.key == key; }) == 0)
+            co_return std::nullopt;
+        RevokedBot out;
+        for (auto& t : s_->tokens) {
+            if (t.state == TokenState::retired)
+                continue;
+            const auto before = t.bots.size();
+            std::erase_if(t.bots, [&](const BotGrant& g) { return g.key == key; });
+            if (t.bots.size() == before)
+                continue;
+            if (t.bots.empty()) {
+                t.state = TokenState::retired;
+                out.retired.push_back(t.id);
+            } else {
+                out.narrowed.push_back(t.id);
+            }
+        }
+        co_return out;
+    }
+    UiTask<bool> revokeToken(std::string id) override
+    {
+        co_await Gate(*s_, "revokeToken");
+        for (auto& t : s_->tokens)
+            if (t.id == id && t.state != TokenState::retired) {
+                t.state = TokenState::retired;
+                co_return true;
+            }
+        co_return false;
+    }
+    UiTask<void> dropDownloads(std::string tokenId) override
+    {
+        co_await Gate(*s_, "dropDownloads");
+        s_->droppedDownloads.push_back(std::move(tokenId));
+    }
+    UiTask<void> dropAllDownloads() override
+    {
+        co_await Gate(*s_, "dropAllDownloads");
+        ++s_->allDownloadsDropped;
+    }
+    UiTask<TSImport::Report> importLegacy(std::filesystem::path, std::set<std::string>, double,
+                                          TSImport::PortTest) override
+    {
+        co_await Gate(*s_, "importLegacy");
+        if (s_->importFails)
+            std::rethrow_exception(s_->importFails);
+        co_return *s_->importReport;
+    }
+    UiTask<void> reset(bool, std::filesystem::path) override
+    {
+        co_await Gate(*s_, "reset");
+        if (s_->resetFails)
+            std::rethrow_exception(s_->resetFails);
+    }
+    UiTask<void> usageTick(Settings settings, std::string app, Lang lang) override
+    {
+        co_await Gate(*s_, "usageTick");
+        s_->ticks.push_back({std::move(settings), std::move(app), lang});
+    }
+    UiTask<std::optional<LatestRelease>> usageUpdate(std::string) override
+    {
+        co_await Gate(*s_, "usageUpdate");
+        co_return s_->latest;
+    }
+    UiTask<bool> subscribe(std::string email, Lang) override
+    {
+        co_await Gate(*s_, "subscribe");
+        s_->subscribed.push_back(std::move(email));
+        co_return true;
     }
 
 private:

@@ -315,11 +315,17 @@ TEST_F(Launch, StartsTheGatewayRefreshesChoosesTheStartPageAndStartsTheLoop)
     EXPECT_EQ(m.page(), Page::home);
     EXPECT_TRUE(m.loaded());
     EXPECT_TRUE(m.poll());
-    EXPECT_EQ(m.refreshes(), 1);
+    EXPECT_TRUE(m.usageTicker());
+    EXPECT_TRUE(m.launchCheck());
+    EXPECT_EQ(script->ticks.size(), 1u) << "the first tick runs at once";
+    // The launch's refresh, then the key check's (the key was unchecked).
+    EXPECT_EQ(m.refreshes(), 2);
+    EXPECT_EQ(script->verdicts, (std::vector<test::Script::Verdict>{{1, true, true}}));
     EXPECT_EQ(script->calls.front(), "start");
+    EXPECT_TRUE(m.prefs().languageSeen);
 
     // The loop's first refresh comes 1.5 s later.
-    EXPECT_TRUE(test::spinUntil([&] { return m.refreshes() == 2; }, 5000));
+    EXPECT_TRUE(test::spinUntil([&] { return m.refreshes() == 3; }, 5000));
 }
 
 TEST_F(Launch, AFailedStartIsRecordedAndTheLaunchGoesOn)
@@ -366,7 +372,7 @@ TEST_F(Launch, TheStoredInterfaceLanguageUnlessTheOptionGivesOne)
     script->calls.clear();
     test::await(n.launch());
     EXPECT_EQ(n.tr().lang, Lang::it);
-    EXPECT_EQ(script->count("refreshConfig"), 1u) << "only the refresh's";
+    EXPECT_EQ(script->count("refreshConfig"), 2u) << "only the refresh's and the usage tick's";
     test::await(n.shutdown());
 
     script->settings.uiLang = "xx";
@@ -377,12 +383,17 @@ TEST_F(Launch, TheStoredInterfaceLanguageUnlessTheOptionGivesOne)
 
 TEST_F(Launch, TheInstallTargetOptionChangesThePreferenceInMemoryOnly)
 {
+    AppPrefs stored;
+    stored.languageSeen = true;  // no first-run write
+    fs::create_directories(dir / "data");
+    stored.save(Home(dir / "data"));
+    const auto before = test::slurp(dir / "data" / "app.json");
     auto e = env();
     e.installTarget = InstallTarget::mac;
     auto& m = make(e);
     test::await(m.launch());
     EXPECT_EQ(m.prefs().installTarget, InstallTarget::mac);
-    EXPECT_FALSE(fs::exists(dir / "data" / "app.json"));
+    EXPECT_EQ(test::slurp(dir / "data" / "app.json"), before);
 }
 
 TEST_F(Launch, TheEarlierVersionsFolderIsOfferedUntilItWasImported)

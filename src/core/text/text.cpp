@@ -123,20 +123,32 @@ std::string trimBy(std::string_view s, Pred pred)
     return std::string(s.substr(begin, end - begin));
 }
 
-const icu::Normalizer2& normalizer(bool compat)
+enum class Form { nfc, nfkc, nfkd };
+
+const icu::Normalizer2& normalizer(Form form)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* n = compat ? icu::Normalizer2::getNFKCInstance(status)
-                                       : icu::Normalizer2::getNFCInstance(status);
+    const icu::Normalizer2* n = nullptr;
+    switch (form) {
+    case Form::nfc:
+        n = icu::Normalizer2::getNFCInstance(status);
+        break;
+    case Form::nfkc:
+        n = icu::Normalizer2::getNFKCInstance(status);
+        break;
+    case Form::nfkd:
+        n = icu::Normalizer2::getNFKDInstance(status);
+        break;
+    }
     if (U_FAILURE(status) || n == nullptr)
         throw std::runtime_error("ICU normaliser unavailable");
     return *n;
 }
 
-std::string normalize(std::string_view s, bool compat)
+std::string normalize(std::string_view s, Form form)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString out = normalizer(compat).normalize(toUnicode(s), status);
+    const icu::UnicodeString out = normalizer(form).normalize(toUnicode(s), status);
     return U_FAILURE(status) ? std::string(s) : toUtf8(out);
 }
 
@@ -194,12 +206,17 @@ std::size_t graphemeCount(std::string_view s)
 
 std::string nfc(std::string_view s)
 {
-    return normalize(s, false);
+    return normalize(s, Form::nfc);
 }
 
 std::string nfkc(std::string_view s)
 {
-    return normalize(s, true);
+    return normalize(s, Form::nfkc);
+}
+
+std::string nfkd(std::string_view s)
+{
+    return normalize(s, Form::nfkd);
 }
 
 std::string foldCase(std::string_view s)

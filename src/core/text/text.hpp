@@ -42,6 +42,7 @@ std::size_t graphemeCount(std::string_view utf8);
 
 std::string nfc(std::string_view utf8);
 std::string nfkc(std::string_view utf8);
+std::string nfkd(std::string_view utf8);
 // Default (locale-free) case folding.
 std::string foldCase(std::string_view utf8);
 std::string lower(std::string_view utf8);

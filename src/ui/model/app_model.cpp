@@ -13,6 +13,7 @@
 #include "ui/error_text.hpp"
 #include "ui/l10n.hpp"
 #include "ui/model/host_backend.hpp"
+#include "ui/model/system_appearance.hpp"
 
 namespace velmora {
 
@@ -62,9 +63,12 @@ AppModel::AppModel(AppEnv env, Setup setup)
     if (!setup_.hostName)
         setup_.hostName = [] { return ShortcutMaker::localHostName(); };
     tr_ = Tr{Lang::en, {}, {}};
-    tr_ = loadTr(env_.uiLang ? *env_.uiLang
-                             : L10n::preferred(setup_.preferredLanguages ? *setup_.preferredLanguages
-                                                                         : systemLanguages()));
+    tr_ = loadTr(env_.uiLang ? *env_.uiLang : L10n::preferred(preferredLanguages()));
+}
+
+std::vector<std::string> AppModel::preferredLanguages() const
+{
+    return setup_.preferredLanguages ? *setup_.preferredLanguages : systemLanguages();
 }
 
 AppModel::~AppModel()
@@ -177,6 +181,7 @@ UiTask<void> AppModel::launch()
         prefs.installTarget = env_.installTarget;
         setPrefs(std::move(prefs));
     }
+    co_await firstRunLanguages();
     if (env_.page == "shortcut-entry") {
         setDraft(ShortcutDraft{.bot = std::nullopt, .replaces = std::nullopt, .entry = true, .siriLang = std::nullopt,
                                .conversation = false});
@@ -187,6 +192,10 @@ UiTask<void> AppModel::launch()
         setPage(Flow::startPage(snapshot_));
     }
     setLoaded(true);
+    applyAppearance();
+    setLaunchCheck(startKeyCheck(this));
+    usageTicker_.cancel();
+    setUsageTicker(startUsageTicker(this));
     poll_.cancel();
     setPoll(startRefreshLoop(this));
 }

@@ -24,6 +24,7 @@
 #include "ui/app_placement.hpp"
 #include "ui/app_prefs.hpp"
 #include "ui/flow.hpp"
+#include "ui/icon_choice.hpp"
 #include "ui/login_items.hpp"
 #include "ui/shortcut_file.hpp"
 #include "ui/snapshot.hpp"
@@ -36,6 +37,7 @@
 namespace velmora {
 
 class BdkClient;
+class SystemAppearance;
 
 // The one application model: lives on the Qt main thread for the whole run, owns the gateway
 // host (through its backend), and holds the interface's picture of the data folder and the
@@ -64,6 +66,7 @@ public:
     using OptionalLegacy = std::optional<TSImport::Preview>;
     using IdSet = std::set<std::string>;
     using Action = std::function<void()>;
+    using OptionalRelease = std::optional<LatestRelease>;
 
     // A bot-service client made for the key in use, with the credential generation under which
     // that key was registered. The client is used on the core thread only.
@@ -86,6 +89,10 @@ public:
         std::optional<std::vector<std::string>> preferredLanguages;
         // The local host name; blocking, called on a worker. Empty: ShortcutMaker::localHostName.
         std::function<std::string()> hostName;
+        // The desktop's light or dark mode, watched; empty: the desktop portal's setting.
+        std::function<std::unique_ptr<SystemAppearance>()> appearance;
+        // Brings the application's visible windows to the front; empty: Qt's windows.
+        Action activate;
     };
 
     // Fails with the data folder's error (refused inside a git work tree, cannot be created);
@@ -99,6 +106,10 @@ public:
     static constexpr auto libraryEvery = std::chrono::seconds(2);
     static constexpr std::int64_t shutdownStepMs = 20;
     static constexpr std::size_t maxToasts = 3;
+    static constexpr std::int64_t bdkCallMs = 10000;
+    static constexpr std::int64_t coldSyncPages = 500;
+    static constexpr std::int64_t coldSyncMs = 120000;
+    static constexpr std::int64_t usageTickEveryMs = 21600000;
 
     Q_PROPERTY(Snapshot snapshot READ snapshot NOTIFY snapshotChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
@@ -133,6 +144,9 @@ public:
     Q_PROPERTY(Action openMainWindow READ openMainWindow NOTIFY openMainWindowChanged)
     Q_PROPERTY(bool canUndoRemoveKey READ canUndoRemoveKey NOTIFY canUndoRemoveKeyChanged)
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
+    Q_PROPERTY(bool darkAppearance READ darkAppearance NOTIFY darkAppearanceChanged)
+    Q_PROPERTY(AppIcon appIcon READ appIcon NOTIFY appIconChanged)
+    Q_PROPERTY(OptionalRelease update READ update NOTIFY updateChanged)
 
     // Fixed fields.
     const AppEnv& env() const { return env_; }
@@ -177,6 +191,12 @@ public:
     bool canUndoRemoveKey() const { return removedKey_.has_value(); }
     // The program's version, "0.0.0" when the build names none.
     static QString appVersion();
+    // The window's light or dark look and the icon's drawing style, which the window shell and
+    // the tray icon show (applyAppearance, applyAppIcon).
+    bool darkAppearance() const { return darkAppearance_; }
+    AppIcon appIcon() const { return appIcon_; }
+    // A newer release found by the last release check.
+    const OptionalRelease& update() const { return update_; }
 
     // Assignments: each tells its observers as the class comment says.
     void setSnapshot(Snapshot value);
@@ -211,6 +231,9 @@ public:
     void setResetting(bool value);
     void setOpenMainWindow(Action value);
     void setRemovedKey(std::optional<std::string> value);
+    void setDarkAppearance(bool value);
+    void setAppIcon(AppIcon value);
+    void setUpdate(OptionalRelease value);
 
     // Construction, start and shutdown.
     // The launch sequence: gateway, first refresh, language and start page, then the refresh loop.
@@ -243,6 +266,76 @@ public:
     template <class T>
     UiTask<std::optional<T>> run(std::optional<std::string> done, std::function<UiTask<T>()> work);
     UiTask<bool> run(std::optional<std::string> done, std::function<UiTask<void>()> work);
+
+    // Settings, appearance and the window (app_model_settings.cpp). An absent argument of
+    // setLanguages leaves that setting as it is.
+    UiTask<void> setLanguages(std::optional<std::string> siriLang, std::optional<Lang> phoneLang,
+                              std::optional<Lang> uiLang, std::optional<bool> appleSigning, bool announce);
+    void dismissLanguageSuggestion();
+    void markLanguageSeen();
+    UiTask<void> firstRunLanguages();
+    UiTask<void> setKeepAwake(bool on);
+    void setShowMenuBar(bool on);
+    std::string windowNote() const;
+    // A click on the app's launcher while no window is open: opens and raises the main window.
+    void reopen();
+    // The main window was opened.
+    void showInDock();
+    void setAppearance(Appearance value);
+    void applyAppearance();
+    void setAppIcon(IconChoice choice);
+    void applyAppIcon();
+    // The start-at-login switch; a refusal is kept in loginItemError.
+    void setLoginItem(bool on);
+    void openLoginItemsSettings();
+    void finishMacHints();
+
+    // The API key (app_model_key.cpp).
+    // The command-line tool installed with the app: <prefix>/libexec/velmora/velmora.
+    std::string cliPath() const;
+    // 8 to 512 printable ASCII characters ("!" to "~").
+    static bool isPlausibleKey(std::string_view key);
+    UiTask<bool> saveKey(std::string key);
+    UiTask<void> removeKey();
+    UiTask<bool> undoRemoveKey();
+    // Proves the key in use with one history read of the first bot's session; never fails.
+    UiTask<void> checkKey(bool onlyIfUnchecked = false);
+    UiTask<void> checkKeyIfUnchecked();
+    // A new client for the key in use; fails with "no-credentials" when there is none.
+    UiTask<Bdk> client();
+
+    // Bots and tokens (app_model_bots.cpp). The actions never fail: each shows one notice and
+    // refreshes; the Boolean ones tell whether the work succeeded.
+    // The name trimmed; fails with "name" when empty or over 60 characters.
+    static std::string cleanName(std::string_view name);
+    // A bot key from the name, else "bot-" and the session id; see the rules in the definition.
+    static std::string deriveKey(std::string_view name, std::string_view sessionId, const std::set<std::string>& taken);
+    UiTask<void> syncAndAdd(Bot bot, Bdk bdk);
+    UiTask<bool> addByName(std::string name, std::string confirm, bool strict);
+    UiTask<bool> addBySession(std::string sessionId, std::string name, bool strict);
+    UiTask<bool> createBot(std::string name);
+    UiTask<bool> renameBot(std::string key, std::string name);
+    UiTask<void> setStrict(std::string key, bool on);
+    UiTask<void> removeBot(std::string key);
+    UiTask<void> revoke(std::string tokenId);
+
+    // Import of the earlier version's folder, and the reset (app_model_import.cpp).
+    std::filesystem::path legacyFolder() const;
+    std::string legacyFolderName() const;
+    bool canImport() const;
+    bool offersImport() const;
+    void dismissImport();
+    void reviewImport();
+    UiTask<bool> importLegacy();
+    UiTask<bool> resetEverything(bool removeKey);
+
+    // Usage pings, release checks and news (app_model_usage.cpp).
+    UiTask<void> usageTick();
+    UiTask<void> setUsageCounts(bool on);
+    UiTask<void> setUpdateCheck(bool on);
+    UiTask<bool> subscribe(std::string email);
+    // The release URL the interface may open: https only.
+    static bool isOpenableRelease(const LatestRelease& release);
 
     // The program's resources folder: beside the program (share/velmora), else the build tree's.
     static std::filesystem::path defaultBundle();
@@ -283,6 +376,9 @@ signals:
     void openMainWindowChanged();
     void removedKeyChanged();
     void canUndoRemoveKeyChanged();
+    void darkAppearanceChanged();
+    void appIconChanged();
+    void updateChanged();
 
 private:
     template <class T, class Signal>
@@ -299,6 +395,16 @@ private:
     void removeToast(const QUuid& id);
     static Snapshot emptySnapshot();
     static TaskHandle startRefreshLoop(AppModel* model);
+    static TaskHandle startUsageTicker(AppModel* model);
+    static TaskHandle startKeyCheck(AppModel* model);
+    void savePrefs(AppPrefs value);
+    std::vector<std::string> preferredLanguages() const;
+    bool effectivelyDark();
+    SystemAppearance& appearanceWatch();
+    void forget(const std::vector<std::string>& tokenIds);
+    UiTask<FoundSession> lookUp(const Bdk& bdk, std::string name);
+    UiTask<std::vector<Bot>> reloadedBots();
+    UiTask<Bot> newBot(std::string name, std::string sessionId, bool strict);
 
     // Fixed.
     AppEnv env_;
@@ -342,8 +448,13 @@ private:
     Action openMainWindow_{};
     std::optional<std::string> removedKey_;
 
+    bool darkAppearance_{};
+    AppIcon appIcon_ = AppIcon::white;
+    OptionalRelease update_{};
+
     // Private.
     std::optional<Tr> phoneTrCache_;
+    std::unique_ptr<SystemAppearance> appearanceWatch_;
 };
 
 template <class T>

@@ -4,13 +4,13 @@
 
 #include <QObject>
 
+#include "core/store/home.hpp"
 #include "ui/model/model_backend.hpp"
 
 namespace velmora {
 
 struct AppEnv;
 struct AppPrefs;
-class Home;
 
 // The model's host: the gateway host on a core thread of its own, reached through onCore. Every
 // value crosses as a copy; the host and its stores never leave the core thread.
@@ -47,9 +47,37 @@ public:
 
     UiTask<std::vector<ActivityRecord>> recentActivity(std::int64_t limit) override;
 
+    UiTask<void> putSettings(SettingsPatch patch) override;
+    UiTask<std::optional<std::string>> savedKey() override;
+    UiTask<void> saveKey(std::string key) override;
+    UiTask<bool> saveKeyIfAbsent(std::string key) override;
+    UiTask<void> removeSavedKey() override;
+    UiTask<bool> recordVerdict(std::int64_t generation, bool accepted, bool onlyIfUnchecked) override;
+    UiTask<void> resetCredentialStatus() override;
+    UiTask<std::shared_ptr<BdkClient>> makeClient(std::string key, std::int64_t callTimeoutMs) override;
+    UiTask<void> readEntries(std::shared_ptr<BdkClient> client, std::string sessionId, std::string after) override;
+    UiTask<FoundSession> resolveByName(std::shared_ptr<BdkClient> client, std::string name) override;
+    UiTask<SyncedHistory> coldSync(std::shared_ptr<BdkClient> client, std::string sessionId, std::int64_t maxPages,
+                                   std::int64_t timeoutMs) override;
+    UiTask<void> checkBot(Bot bot) override;
+    UiTask<void> addBot(Bot bot, std::string cursor, std::string maxSeq) override;
+    UiTask<bool> renameBot(std::string key, std::string name) override;
+    UiTask<bool> setStrict(std::string key, bool on) override;
+    UiTask<std::optional<RevokedBot>> removeBot(std::string key) override;
+    UiTask<bool> revokeToken(std::string id) override;
+    UiTask<void> dropDownloads(std::string tokenId) override;
+    UiTask<void> dropAllDownloads() override;
+    UiTask<TSImport::Report> importLegacy(std::filesystem::path from, std::set<std::string> keep, double now,
+                                          TSImport::PortTest isListening) override;
+    UiTask<void> reset(bool removeKey, std::filesystem::path userHome) override;
+    UiTask<void> usageTick(Settings settings, std::string app, Lang lang) override;
+    UiTask<std::optional<LatestRelease>> usageUpdate(std::string current) override;
+    UiTask<bool> subscribe(std::string email, Lang lang) override;
+
 private:
     struct Core;
-    std::unique_ptr<Core> core_;
+    std::shared_ptr<Core> core_;  // shared only with the deleters of the clients handed out
+    Home home_;
     QObject guard_;  // results that arrive after this backend is gone resume nothing
 };
 

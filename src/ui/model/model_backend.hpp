@@ -2,10 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/housekeeping/ts_import_run.hpp"
+#include "core/housekeeping/usage.hpp"
 #include "core/store/bot.hpp"
 #include "core/store/credential_status.hpp"
 #include "core/store/credentials.hpp"
@@ -13,11 +17,26 @@
 #include "core/store/settings.hpp"
 #include "core/store/state_store.hpp"
 #include "core/store/token_record.hpp"
+#include "core/store/token_store.hpp"
 #include "gateway/activity_record.hpp"
 #include "gateway/gateway_status.hpp"
 #include "ui/model/ui_task.hpp"
 
 namespace velmora {
+
+class BdkClient;
+
+// A session looked up by name: found, or just made by the lookup.
+struct FoundSession {
+    std::string sessionId;
+    bool justCreated = false;
+};
+
+// Where a first whole read of a session's history ended.
+struct SyncedHistory {
+    std::string cursor;
+    std::string maxSeq;
+};
 
 // What the app model asks of the gateway host: one main-thread task per call, each running on
 // the core thread and bringing copies of values back. The host implements it for the app; tests
@@ -53,6 +72,54 @@ public:
 
     // The newest records, newest first; fails while the activity database is closed.
     virtual UiTask<std::vector<ActivityRecord>> recentActivity(std::int64_t limit) = 0;
+
+    // Gateway settings: a partial update under the configuration file's lock.
+    virtual UiTask<void> putSettings(SettingsPatch patch) = 0;
+
+    // The saved key file and the verdict on the key in use.
+    virtual UiTask<std::optional<std::string>> savedKey() = 0;
+    virtual UiTask<void> saveKey(std::string key) = 0;
+    // True when this call wrote the file (none existed).
+    virtual UiTask<bool> saveKeyIfAbsent(std::string key) = 0;
+    virtual UiTask<void> removeSavedKey() = 0;
+    virtual UiTask<bool> recordVerdict(std::int64_t generation, bool accepted, bool onlyIfUnchecked) = 0;
+    virtual UiTask<void> resetCredentialStatus() = 0;
+
+    // The bot service through a client for one key; the client lives on the core thread and is
+    // let go there.
+    virtual UiTask<std::shared_ptr<BdkClient>> makeClient(std::string key, std::int64_t callTimeoutMs) = 0;
+    // One read of a session's entries after `after`; the entries themselves are not needed.
+    virtual UiTask<void> readEntries(std::shared_ptr<BdkClient> client, std::string sessionId, std::string after) = 0;
+    virtual UiTask<FoundSession> resolveByName(std::shared_ptr<BdkClient> client, std::string name) = 0;
+    virtual UiTask<SyncedHistory> coldSync(std::shared_ptr<BdkClient> client, std::string sessionId,
+                                           std::int64_t maxPages, std::int64_t timeoutMs) = 0;
+
+    // Bots and tokens. The Boolean answers are false when nothing has the key or id.
+    virtual UiTask<void> checkBot(Bot bot) = 0;
+    virtual UiTask<void> addBot(Bot bot, std::string cursor, std::string maxSeq) = 0;
+    virtual UiTask<bool> renameBot(std::string key, std::string name) = 0;
+    virtual UiTask<bool> setStrict(std::string key, bool on) = 0;
+    virtual UiTask<std::optional<RevokedBot>> removeBot(std::string key) = 0;
+    virtual UiTask<bool> revokeToken(std::string id) = 0;
+    virtual UiTask<void> dropDownloads(std::string tokenId) = 0;
+    virtual UiTask<void> dropAllDownloads() = 0;
+
+    // Housekeeping on the data folder; the gateway is stopped meanwhile. `isListening` runs on the
+    // core thread.
+    virtual UiTask<TSImport::Report> importLegacy(std::filesystem::path from, std::set<std::string> keep, double now,
+                                                  TSImport::PortTest isListening) = 0;
+    virtual UiTask<void> reset(bool removeKey, std::filesystem::path userHome) = 0;
+
+    // The usage client. A tick counts the answered questions of answeredLastWeek over the newest
+    // answeredWindow records (none while the activity database is closed).
+    virtual UiTask<void> usageTick(Settings settings, std::string app, Lang lang) = 0;
+    virtual UiTask<std::optional<LatestRelease>> usageUpdate(std::string current) = 0;
+    virtual UiTask<bool> subscribe(std::string email, Lang lang) = 0;
 };
+
+// The questions a usage ping counts: of the newest `answeredWindow` records, those answered in the
+// last 7 days before `nowMs`.
+inline constexpr std::int64_t answeredWindow = 50;
+std::int64_t answeredLastWeek(const std::vector<ActivityRecord>& newest, double nowMs);
 
 } // namespace velmora

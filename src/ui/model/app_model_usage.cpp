@@ -1,0 +1,115 @@
+#include "ui/model/app_model.hpp"
+
+#include <utility>
+
+#include <QPointer>
+
+#include "core/text/text.hpp"
+
+// The daily usage ping and release check, their two switches, and the news subscription.
+namespace velmora {
+
+UiTask<void> AppModel::usageTick()
+{
+    try {
+        co_await backend_->refreshConfig();
+    } catch (...) {
+        // The settings last loaded count.
+    }
+    Settings settings;
+    try {
+        settings = co_await backend_->settings();
+        co_await backend_->usageTick(settings, appVersion().toStdString(), tr_.lang);
+    } catch (...) {
+        // A tick never fails; the client keeps its own failures.
+    }
+    if (settings.updateCheck == false) {
+        setUpdate(std::nullopt);
+        co_return;
+    }
+    try {
+        setUpdate(co_await backend_->usageUpdate(appVersion().toStdString()));
+    } catch (...) {
+    }
+}
+
+UiTask<void> AppModel::setUsageCounts(bool on)
+{
+    SettingsPatch patch;
+    patch.usageCounts = on;
+    std::exception_ptr failure;
+    try {
+        co_await backend_->putSettings(std::move(patch));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        toast(message(failure), Toast::Kind::error);
+        co_return;
+    }
+    co_await refresh();
+    if (on)
+        co_await usageTick();
+}
+
+UiTask<void> AppModel::setUpdateCheck(bool on)
+{
+    SettingsPatch patch;
+    patch.updateCheck = on;
+    std::exception_ptr failure;
+    try {
+        co_await backend_->putSettings(std::move(patch));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        toast(message(failure), Toast::Kind::error);
+        co_return;
+    }
+    co_await refresh();
+    co_await usageTick();
+}
+
+UiTask<bool> AppModel::subscribe(std::string email)
+{
+    try {
+        co_return co_await backend_->subscribe(Text::trim(email), tr_.lang);
+    } catch (...) {
+        co_return false;
+    }
+}
+
+bool AppModel::isOpenableRelease(const LatestRelease& release)
+{
+    return release.url.starts_with("https://");
+}
+
+TaskHandle AppModel::startUsageTicker(AppModel* model)
+{
+    CancelToken token;
+    auto loop = [](QPointer<AppModel> weak, CancelToken token) -> UiTask<void> {
+        while (!token.cancelled()) {
+            if (!weak)
+                co_return;
+            co_await weak->usageTick();
+            co_await uiSleep(usageTickEveryMs, token);
+        }
+    }(QPointer<AppModel>(model), token);
+    return TaskHandle(std::move(loop), token);
+}
+
+TaskHandle AppModel::startKeyCheck(AppModel* model)
+{
+    auto check = [](QPointer<AppModel> weak) -> UiTask<void> {
+        if (weak)
+            co_await weak->checkKeyIfUnchecked();
+    }(QPointer<AppModel>(model));
+    return TaskHandle(std::move(check), CancelToken());
+}
+
+void AppModel::setUpdate(OptionalRelease value)
+{
+    assign(update_, std::move(value), &AppModel::updateChanged);
+}
+
+} // namespace velmora
