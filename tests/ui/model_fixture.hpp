@@ -10,9 +10,22 @@
 #include "support/temp_dir.hpp"
 #include "ui/fake_backend.hpp"
 #include "ui/model/app_model.hpp"
+#include "ui/model/system_appearance.hpp"
 #include "ui/qt_wait.hpp"
 
 namespace velmora::test {
+
+// The desktop's mode as a test sets it.
+class FakeAppearance final : public SystemAppearance {
+public:
+    bool isDark = false;
+    bool dark() const override { return isDark; }
+    void set(bool dark)
+    {
+        isDark = dark;
+        emit changed();
+    }
+};
 
 // A model on a temporary data folder, with the scripted host and a fixed host name.
 struct ModelFixture : ::testing::Test {
@@ -21,6 +34,8 @@ struct ModelFixture : ::testing::Test {
     std::shared_ptr<std::atomic<int>> hostNameCalls = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<int>> libraryCalls = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<AppModel> model;
+    FakeAppearance* appearance = nullptr;  // owned by the model once it asked for it
+    int activations = 0;
 
     AppEnv env() const
     {
@@ -36,7 +51,7 @@ struct ModelFixture : ::testing::Test {
         return e;
     }
 
-    AppModel::Setup setup(bool* backendMade = nullptr) const
+    AppModel::Setup setup(bool* backendMade = nullptr)
     {
         AppModel::Setup s;
         s.backend = [script = script, backendMade](const Home&, const AppEnv&, const AppPrefs&) {
@@ -51,6 +66,13 @@ struct ModelFixture : ::testing::Test {
             ++*calls;
             return std::string("kitchen-pc");
         };
+        auto* self = this;
+        s.appearance = [self] {
+            auto made = std::make_unique<FakeAppearance>();
+            self->appearance = made.get();
+            return std::unique_ptr<SystemAppearance>(std::move(made));
+        };
+        s.activate = [self] { ++self->activations; };
         return s;
     }
 
