@@ -398,6 +398,8 @@ private:
     static TaskHandle startUsageTicker(AppModel* model);
     static TaskHandle startKeyCheck(AppModel* model);
     void savePrefs(AppPrefs value);
+    // A partial update of the gateway settings; a failure is shown as an error notice.
+    UiTask<bool> writeSettings(SettingsPatch patch);
     std::vector<std::string> preferredLanguages() const;
     bool effectivelyDark();
     SystemAppearance& appearanceWatch();

@@ -39,6 +39,19 @@ void AppModel::savePrefs(AppPrefs value)
     }
 }
 
+UiTask<bool> AppModel::writeSettings(SettingsPatch patch)
+{
+    std::exception_ptr failure;
+    try {
+        co_await backend_->putSettings(std::move(patch));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        toast(message(failure), Toast::Kind::error);
+    co_return !failure;
+}
+
 UiTask<void> AppModel::setLanguages(std::optional<std::string> siriLang, std::optional<Lang> phoneLang,
                                     std::optional<Lang> uiLang, std::optional<bool> appleSigning, bool announce)
 {
@@ -61,17 +74,8 @@ UiTask<void> AppModel::setLanguages(std::optional<std::string> siriLang, std::op
     }
     patch.appleSigning = appleSigning;
     const auto done = announce ? std::optional<std::string>(tr_.saved()) : std::nullopt;
-
-    std::exception_ptr failure;
-    try {
-        co_await backend_->putSettings(std::move(patch));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        toast(message(failure), Toast::Kind::error);
+    if (!co_await writeSettings(std::move(patch)))
         co_return;
-    }
     if (done)
         toast(*done, Toast::Kind::success);
     co_await refresh();

@@ -37,16 +37,8 @@ UiTask<void> AppModel::setUsageCounts(bool on)
 {
     SettingsPatch patch;
     patch.usageCounts = on;
-    std::exception_ptr failure;
-    try {
-        co_await backend_->putSettings(std::move(patch));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        toast(message(failure), Toast::Kind::error);
+    if (!co_await writeSettings(std::move(patch)))
         co_return;
-    }
     co_await refresh();
     if (on)
         co_await usageTick();
@@ -56,16 +48,8 @@ UiTask<void> AppModel::setUpdateCheck(bool on)
 {
     SettingsPatch patch;
     patch.updateCheck = on;
-    std::exception_ptr failure;
-    try {
-        co_await backend_->putSettings(std::move(patch));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        toast(message(failure), Toast::Kind::error);
+    if (!co_await writeSettings(std::move(patch)))
         co_return;
-    }
     co_await refresh();
     co_await usageTick();
 }
