@@ -40,6 +40,34 @@ struct FdGuard {
     }
 };
 
+// Waiters take turns: while one waits it holds a shared record lock on the sidecar's first byte
+// (an open-file-description lock, apart from the flock that is the lock itself, and dropped with the
+// descriptor, also when its process dies). A fresh attempt that sees such a record waits its turn
+// with them instead of taking the lock, so a process that lets the lock go and takes it again at once
+// cannot keep the waiters out until they time out.
+struct flock waitingRecord(short type)
+{
+    struct flock record {};
+    record.l_type = type;
+    record.l_whence = SEEK_SET;
+    record.l_start = 0;
+    record.l_len = 1;
+    return record;
+}
+
+bool othersWaiting(int fd)
+{
+    struct flock probe = waitingRecord(F_WRLCK);
+    return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+// A mark that cannot be set only costs the waiter its turn, never the lock.
+void markWaiting(int fd, bool waiting)
+{
+    struct flock mark = waitingRecord(waiting ? F_RDLCK : F_UNLCK);
+    ::fcntl(fd, F_OFD_SETLK, &mark);
+}
+
 } // namespace
 
 asio::awaitable<FileLock> FileLock::acquire(std::filesystem::path file, double timeoutMs)
@@ -52,12 +80,21 @@ asio::awaitable<FileLock> FileLock::acquire(std::filesystem::path file, double t
 
     const auto start = std::chrono::steady_clock::now();
     std::optional<asio::steady_timer> timer;
-    for (;;) {
-        if (::flock(fd.fd, LOCK_EX | LOCK_NB) == 0)
-            co_return FileLock(HeldFlock(std::move(sidecar), fd.take()));
-        const int e = errno;
-        if (e != EWOULDBLOCK && e != EINTR)
-            throw FileUtil::FileError("cannot lock " + name + errnoText(e));
+    // Only a caller that may wait defers to the waiters; one that may not (no time, cancelled) tries.
+    const auto cancelledAlready = (co_await asio::this_coro::cancellation_state).cancelled();
+    bool defer = timeoutMs > 0 && cancelledAlready == asio::cancellation_type::none && othersWaiting(fd.fd);
+    bool waiting = false;
+    for (;; defer = false) {
+        if (!defer) {
+            if (::flock(fd.fd, LOCK_EX | LOCK_NB) == 0) {
+                if (waiting)
+                    markWaiting(fd.fd, false);
+                co_return FileLock(HeldFlock(std::move(sidecar), fd.take()));
+            }
+            const int e = errno;
+            if (e != EWOULDBLOCK && e != EINTR)
+                throw FileUtil::FileError("cannot lock " + name + errnoText(e));
+        }
         const double elapsed =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (elapsed > timeoutMs)
@@ -66,6 +103,10 @@ asio::awaitable<FileLock> FileLock::acquire(std::filesystem::path file, double t
         const auto cs = co_await asio::this_coro::cancellation_state;
         if (cs.cancelled() != asio::cancellation_type::none)
             throw asio::system_error(asio::error::operation_aborted);
+        if (!waiting) {
+            waiting = true;
+            markWaiting(fd.fd, true);
+        }
         if (!timer)
             timer.emplace(co_await asio::this_coro::executor);
         timer->expires_after(std::chrono::milliseconds(5));

@@ -33,8 +33,10 @@ private:
 // so the file itself can be replaced by rename while the lock is held.
 class FileLock {
 public:
-    // Polls every 5 ms until `timeoutMs` has passed (a time-out of 0 means one attempt).
-    // Cancelling the awaiting coroutine ends the wait with asio's operation_aborted.
+    // Polls every 5 ms until `timeoutMs` has passed (a time-out of 0 means one attempt). Waiters
+    // take turns: a fresh attempt that finds others waiting waits with them rather than taking the
+    // lock from them. Cancelling the awaiting coroutine ends the wait with asio's operation_aborted;
+    // a caller already cancelled still makes one attempt, and gets a lock that is free.
     static asio::awaitable<FileLock> acquire(std::filesystem::path file, double timeoutMs);
 
     // An empty object that holds nothing (what a failed acquire leaves in a handler's value slot).

@@ -2,7 +2,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <fstream>
+#include <thread>
+#include <vector>
 
 #include <dirent.h>
 #include <sys/wait.h>
@@ -14,7 +20,9 @@
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
 #include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
+#include <nlohmann/json.hpp>
 
 #include "core/async/core_loop.hpp"
 #include "core/store/file_lock.hpp"
@@ -139,6 +147,29 @@ TEST_F(FileLockTest, CancelEndsTheWaitAndClosesTheDescriptor)
     EXPECT_EQ(openDescriptors(), before);
 }
 
+TEST_F(FileLockTest, ACancelledCallerStillGetsALockThatIsFree)
+{
+    // The caller is cancelled before the acquire makes its first attempt (a caller that goes on after
+    // a cancel, as a write that must finish does): the attempt is made all the same, and the lock it
+    // got is returned rather than dropped for the cancellation.
+    asio::cancellation_signal cancel;
+    std::exception_ptr outcome;
+    std::optional<FileLock> got;
+    auto caller = [&]() -> asio::awaitable<void> {
+        co_await asio::this_coro::throw_if_cancelled(false);
+        cancel.emit(asio::cancellation_type::terminal);
+        got.emplace(co_await FileLock::acquire(config(), 3000));
+    };
+    asio::co_spawn(ctx, caller(), asio::bind_cancellation_slot(cancel.slot(), [&](std::exception_ptr e) { outcome = e; }));
+    ctx.run();
+    EXPECT_FALSE(outcome);
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->held());
+    EXPECT_EQ(errorOf(ctx, config(), 0), "timed out waiting for config.json.lock");
+    got->release();
+    EXPECT_EQ(errorOf(ctx, config(), 0), "");
+}
+
 TEST_F(FileLockTest, OwnerLockInOneProcess)
 {
     const fs::path file = dir / "gateway.lock";
@@ -216,6 +247,62 @@ TEST_F(FileLockTest, SidecarLockExcludesAnotherProcess)
     ::waitpid(child, &status, 0);
     ::close(ready[0]);
     ::close(ready[1]);
+}
+
+// Eight processes each make 500 changes of one file under its lock, as the stores do (read, change,
+// atomic write) and one right after the other: a waiter is never overtaken for long by a process
+// that lets go and takes the lock again, so no change times out and none is lost.
+TEST_F(FileLockTest, EightProcessesChangingOneFileAllGetTheirTurn)
+{
+    constexpr int processes = 8;
+    constexpr int changes = 500;
+    FileUtil::writeJSON(config(), nlohmann::json::object());
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            asio::io_context own;
+            int failures = 0;
+            std::ofstream waits(dir / ("waits-" + std::to_string(p)));
+            for (int i = 0; i < changes; ++i) {
+                try {
+                    const auto asked = Clock::now();
+                    auto lock = runBlocking(own, FileLock::acquire(config(), FileLock::storeTimeoutMs));
+                    waits << msSince(asked) << '\n';
+                    nlohmann::json data = *FileUtil::readJSONValue(config());
+                    data[std::to_string(p)] = data.value(std::to_string(p), 0) + 1;
+                    // A write to a real disk takes a while (a synced write on a laptop: milliseconds).
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    FileUtil::writeJSON(config(), data);
+                    lock.release();
+                } catch (const std::exception&) {
+                    ++failures;
+                }
+            }
+            waits.close();
+            ::_exit(std::min(failures, 100));
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "changes that failed in process " << child;
+    }
+    const nlohmann::json data = *FileUtil::readJSONValue(config());
+    std::vector<double> waits;
+    for (int p = 0; p < processes; ++p) {
+        EXPECT_EQ(data.value(std::to_string(p), 0), changes) << "process " << p;
+        std::ifstream in(dir / ("waits-" + std::to_string(p)));
+        for (double ms = 0; in >> ms;)
+            waits.push_back(ms);
+    }
+    ASSERT_FALSE(waits.empty());
+    std::sort(waits.begin(), waits.end());
+    std::printf("lock waits: median %.1f ms, p99 %.1f ms, longest %.1f ms\n", waits[waits.size() / 2],
+                waits[waits.size() * 99 / 100], waits.back());
 }
 
 } // namespace
