@@ -27,4 +27,13 @@ private:
     int finish_[2] = {-1, -1};
 };
 
+// The user id of "nobody", which a test running as root hands files to or becomes.
+inline constexpr uid_t unprivilegedUid = 65534;
+
+// Runs `body` in a forked child that first gives up root, when this process has it, for
+// unprivileged uid and gid (so permission checks apply to it, as they do on a user's machine;
+// CI runs as root). Returns what `body` returned as the child's exit status (0 to 255), 125 when
+// the privileges could not be given up, or -1 when the child did not exit normally.
+int runUnprivileged(const std::function<int()>& body);
+
 } // namespace velmora::test

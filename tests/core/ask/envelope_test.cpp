@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace velmora {
 namespace {
 
@@ -121,9 +123,11 @@ TEST(Envelope, RussianAndKoreanJoinPartsWithSpaces)
 
 TEST(Envelope, EveryLanguageHasACompleteRow)
 {
-    ASSERT_EQ(Envelope::styles().size(), 11u);
+    // A row of its own for each language: no two ask for the same style of answer.
+    std::set<std::string> styles;
     for (ReplyLang lang : allReplyLangs) {
         const Envelope::Style& row = Envelope::styleOf(lang);
+        styles.insert(std::string(row.style));
         EXPECT_TRUE(row.intro.starts_with(Envelope::unspaced(lang) ? "\xEF\xBC\x88Velmora" : "(Velmora"))
             << code(lang);
         EXPECT_EQ(row.close, Envelope::unspaced(lang) ? "\xEF\xBC\x89" : ")") << code(lang);
@@ -133,6 +137,7 @@ TEST(Envelope, EveryLanguageHasACompleteRow)
         EXPECT_NE(row.end("[vl:0123456789ab]").find("[vl:0123456789ab] [end]"), std::string::npos) << code(lang);
         EXPECT_NE(row.echo("[vl:0123456789ab]").find("[vl:0123456789ab]"), std::string::npos) << code(lang);
     }
+    EXPECT_EQ(styles.size(), allReplyLangs.size());
     EXPECT_TRUE(Envelope::styleOf(ReplyLang::it).intro.starts_with("(Velmora: l\u2019utente ha detto"));
     EXPECT_EQ(Envelope::styleOf(ReplyLang::zhTW).style, "用繁體中文（台灣用語）簡短口語回答，不用 markdown 和表情符號。");
 }

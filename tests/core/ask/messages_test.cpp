@@ -17,21 +17,19 @@ std::vector<std::string> allTexts(const Messages& m)
             std::string(m.more),          std::string(m.goodbye),       std::string(m.restart)};
 }
 
-TEST(Messages, ElevenRecordsOfNineteenDistinctTexts)
+TEST(Messages, ARecordOfDistinctTextsForEveryLanguage)
 {
-    ASSERT_EQ(Messages::catalog().size(), 11u);
+    // Each language has a record of its own: none falls back to another's.
+    std::set<std::string> restarts;
+    for (ReplyLang lang : allReplyLangs)
+        restarts.insert(std::string(Messages::of(lang).restart));
+    EXPECT_EQ(restarts.size(), allReplyLangs.size());
     for (ReplyLang lang : allReplyLangs) {
         const auto texts = allTexts(Messages::of(lang));
-        ASSERT_EQ(texts.size(), 19u);
         // A field left empty or copied into its neighbour would show here.
-        EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()).size(), 19u) << code(lang);
+        EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()).size(), texts.size()) << code(lang);
         for (const std::string& t : texts)
             EXPECT_FALSE(t.empty()) << code(lang);
-    }
-    // Only English is English.
-    for (ReplyLang lang : allReplyLangs) {
-        if (lang != ReplyLang::en)
-            EXPECT_NE(Messages::of(lang).restart, Messages::of(ReplyLang::en).restart) << code(lang);
     }
 }
 

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <optional>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include "core/store/bot_lifecycle.hpp"
+#include "core/store/file_lock.hpp"
 #include "core/store/file_util.hpp"
 #include "store_test_util.hpp"
+#include "support/second_process.hpp"
 #include "token_test_util.hpp"
 
 namespace velmora {
@@ -273,6 +278,31 @@ TEST_F(BotLifecycleTest, AdmitAgainstTheConfiguredSessions)
     configure({bot("a", "5")});
     EXPECT_EQ(admit("a"), VerifyResult::invalid());
     EXPECT_TRUE(configLockFree());
+}
+
+TEST_F(BotLifecycleTest, AdmitWaitsForAChangeAnotherProcessMakesUnderTheConfigLock)
+{
+    const std::string id = tokenId(1);
+    configure({bot("a", "1")});
+    seed(tokenFile, {record(id, {grant("a")}, TokenState::active)});
+    // Another process holds config.json's lock while it removes the bot.
+    std::optional<FileLock> held;
+    test::SecondProcess other(
+        [&] {
+            held.emplace(run(FileLock::acquire(configFile, 0)));
+            return true;
+        },
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ConfigStore changing(configFile);
+            changing.load();
+            changing.removeBot("a");
+            held->release();
+        });
+    ASSERT_TRUE(other.ready());
+    // The check waits for the change and sees it: the token's bot is gone.
+    EXPECT_EQ(run(life.admit(tokenOf(id), "a", std::nullopt, TokenKind::ask, false)), VerifyResult::invalid());
+    EXPECT_TRUE(other.finish());
 }
 
 TEST_F(BotLifecycleTest, TakeOverWithTheBotsCurrentSession)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -224,11 +226,25 @@ TEST_F(ConfigStoreTest, RefreshReadsOnlyWhenTheFileChanged)
     store.refresh();
     EXPECT_TRUE(store.bot("a"));
 
-    // An unchanged fingerprint means no read: a file made undecodable behind the same
-    // fingerprint would fail a real read.
+    // An unchanged fingerprint means no read: the file is made undecodable behind the same
+    // fingerprint (same inode, size and time), which a real read would fail on.
     const std::string before = store.fingerprint();
-    store.refresh();
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    const int fd = ::open(file.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const std::string garbage(static_cast<std::size_t>(st.st_size), '#');
+    ASSERT_EQ(::write(fd, garbage.data(), garbage.size()), static_cast<ssize_t>(garbage.size()));
+    ::close(fd);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    ASSERT_EQ(FileUtil::fingerprint(file), before);
+    EXPECT_NO_THROW(store.refresh());
     EXPECT_EQ(store.fingerprint(), before);
+    EXPECT_TRUE(store.bot("a"));
+    // A changed fingerprint is read again (and here fails as the garbage it is).
+    test::setAgeMs(file, 60000);
+    EXPECT_EQ(test::messageOf([&] { store.refresh(); }), file.string() + " is not valid JSON");
 }
 
 TEST_F(ConfigStoreTest, PutSettingsMergesUnderTheLockAndAlwaysRewrites)

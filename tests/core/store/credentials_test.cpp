@@ -8,6 +8,7 @@
 #include "core/store/credentials.hpp"
 #include "core/store/file_util.hpp"
 #include "store_test_util.hpp"
+#include "support/second_process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace velmora {
@@ -207,11 +208,22 @@ TEST_F(CredentialsTest, LoginFileThatIsNotAPlainSmallFileIsUnreadable)
 
 TEST_F(CredentialsTest, LoginFileWithoutPermissionIsUnreadable)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads any file";
+    // Root reads any file: the login file is read by an unprivileged user that owns it but may not
+    // read it (the folders on the way may be passed).
     writeLogin(usableLogin);
-    ::chmod(credentials.loginFile().c_str(), 0);
-    EXPECT_EQ(credentials.loginStatus(), LoginStatus::unreadable);
+    const fs::path login = credentials.loginFile();
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(login.c_str(), test::unprivilegedUid, test::unprivilegedUid), 0);
+    ASSERT_EQ(::chmod(login.c_str(), 0), 0);
+    const int code = test::runUnprivileged([&] {
+        const LoginStatus status = credentials.loginStatus();
+        return status == LoginStatus::unreadable ? 0 : 1 + static_cast<int>(status);
+    });
+    EXPECT_EQ(code, 0);
+    // With the permission back, the same user reads it.
+    ASSERT_EQ(::chmod(login.c_str(), 0600), 0);
+    EXPECT_EQ(test::runUnprivileged([&] { return credentials.loginStatus() == LoginStatus::usable ? 0 : 1; }), 0);
 }
 
 TEST_F(CredentialsTest, LoginFileContent)

@@ -16,6 +16,7 @@
 #include "core/store/credentials.hpp"
 #include "core/store/file_util.hpp"
 #include "core/store/random.hpp"
+#include "support/second_process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_files.hpp"
 
@@ -90,22 +91,35 @@ TEST_F(FileUtilTest, FailedWriteKeepsOldContentAndLeavesNothing)
     }
     EXPECT_TRUE(fs::is_directory(target / "inner"));
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"state.json"});
+
+    // The write itself fails (the file may not grow past 8 bytes): the temporary file goes too.
+    fs::remove_all(target);
+    writePlain(target, "old");
+    {
+        test::FailingWrites failing;
+        EXPECT_EQ(test::messageOf([&] { FileUtil::writePrivateFile(target, "more than eight bytes"); }),
+                  "cannot write state.json");
+    }
+    EXPECT_EQ(FileUtil::readIfExists(target), "old");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"state.json"});
 }
 
 TEST_F(FileUtilTest, UnwritableFolderNamesErrno)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes anywhere";
+    // Root writes anywhere: the write is tried by an unprivileged user, in a folder of its own that
+    // it may not write to.
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
     const fs::path locked = dir / "locked";
-    fs::create_directory(locked);
-    ::chmod(locked.c_str(), 0500);
-    try {
-        FileUtil::writePrivateFile(locked / "api-key", "k");
-        FAIL();
-    } catch (const FileUtil::FileError& e) {
-        EXPECT_EQ(std::string(e.what()), "cannot write api-key (errno " + std::to_string(EACCES) + ")");
-    }
-    EXPECT_TRUE(fs::is_empty(locked));
+    const int code = test::runUnprivileged([&] {
+        if (::mkdir(locked.c_str(), 0500) != 0)
+            return 10;
+        const std::string message = test::messageOf([&] { FileUtil::writePrivateFile(locked / "api-key", "k"); });
+        if (message != "cannot write api-key (errno " + std::to_string(EACCES) + ")")
+            return 1;
+        return fs::is_empty(locked) ? 0 : 2;
+    });
+    // 1: another message; 2: something was left in the folder.
+    EXPECT_EQ(code, 0);
 }
 
 TEST_F(FileUtilTest, ReadIfExists)

@@ -84,8 +84,9 @@ TEST(Home, PrepareMakesPrivateFoldersAndSweeps)
     fs::create_directories(home.root());
     ::chmod(home.root().c_str(), 0755);
     fs::create_directories(home.activity());
+    fs::create_directories(home.shortcuts());
     const std::string tmp = ".config.json.0123456789ab.velmora-tmp";
-    for (const fs::path& folder : {home.root(), home.activity()}) {
+    for (const fs::path& folder : {home.root(), home.shortcuts(), home.activity()}) {
         std::ofstream(folder / tmp) << "t";
         test::setAgeMs(folder / tmp, 11 * 60000);
     }
@@ -96,6 +97,7 @@ TEST(Home, PrepareMakesPrivateFoldersAndSweeps)
     for (const fs::path& folder : {home.root(), home.logs(), home.shortcuts()})
         EXPECT_EQ(FileUtil::mode(folder), 0700u) << folder;
     EXPECT_FALSE(fs::exists(home.root() / tmp));
+    EXPECT_FALSE(fs::exists(home.shortcuts() / tmp));
     EXPECT_TRUE(fs::exists(home.root() / ".fresh.velmora-tmp"));
     EXPECT_TRUE(fs::exists(home.activity() / tmp));  // "Activity" is not swept
     EXPECT_NO_THROW(home.prepare());

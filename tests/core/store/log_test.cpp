@@ -4,10 +4,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,6 +21,7 @@
 
 #include "core/store/file_util.hpp"
 #include "core/store/log.hpp"
+#include "support/second_process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace velmora {
@@ -171,6 +174,45 @@ TEST(Log, TheEndWaitsAboutASecondForALockHeldElsewhereThenDropsAndCounts)
         }
         EXPECT_EQ(linesOf(file).size(), c.written) << c.name;
         EXPECT_EQ(JSONLLogger::droppedAtStop() - droppedBefore, 3 - c.written) << c.name;
+    }
+}
+
+TEST(Log, AnAppendWaitsForAnotherProcessHoldingTheLogLock)
+{
+    const struct {
+        const char* how;
+        std::function<void(JSONLLogger&)> append;
+    } ways[] = {
+        {"on the caller's thread", [](JSONLLogger& logger) { logger.write({{"event", "ours"}}); }},
+        {"by the logger's thread",
+         [](JSONLLogger& logger) {
+             logger.fn()({{"event", "ours"}});
+             logger.flush();
+         }},
+    };
+    for (const auto& way : ways) {
+        test::TempDir dir;
+        JSONLLogger logger(dir.path());
+        const fs::path file = logger.file();
+        // The other process appends its own line while it holds the lock, a little later.
+        int held = -1;
+        test::SecondProcess other(
+            [&] {
+                held = ::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+                return held >= 0 && ::flock(held, LOCK_EX) == 0;
+            },
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                std::ofstream(file, std::ios::app) << "{\"event\":\"other\"}\n";
+                ::close(held);
+            });
+        ASSERT_TRUE(other.ready()) << way.how;
+        way.append(logger);
+        EXPECT_TRUE(other.finish()) << way.how;
+        const auto lines = linesOf(file);
+        ASSERT_EQ(lines.size(), 2u) << way.how;
+        EXPECT_EQ(lines[0], "{\"event\":\"other\"}") << way.how;
+        EXPECT_EQ(nlohmann::json::parse(lines[1])["event"], "ours") << way.how;
     }
 }
 

@@ -3,12 +3,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/store/shortcut_artifacts.hpp"
 #include "core/store/token_store.hpp"
 #include "store_test_util.hpp"
+#include "support/second_process.hpp"
 #include "token_test_util.hpp"
 
 namespace velmora {
@@ -152,20 +152,13 @@ TEST_F(ArtifactsTest, AFailedDeletionIsNotReported)
     ASSERT_EQ(::chmod(shortcuts.c_str(), 0777), 0);
     ASSERT_EQ(::chmod(stuck.c_str(), 0555), 0);
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Root deletes anything: the child gives up its privileges first.
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(3);
+    // Root deletes anything: the sweep runs as an unprivileged user.
+    const int code = test::runUnprivileged([&] {
         const auto removed = ShortcutArtifacts::sweep(shortcuts, {}, T0, TokenStore::artifactTTLms);
-        ::_exit(removed == std::vector<std::string>{tokenId(2) + ".shortcut"} ? 0 : 2);
-    }
-    int status = -1;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+        return removed == std::vector<std::string>{tokenId(2) + ".shortcut"} ? 0 : 2;
+    });
     ::chmod(stuck.c_str(), 0755);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(code, 0);
     EXPECT_TRUE(fs::exists(stuck / "Ask.unsigned.shortcut"));
     EXPECT_FALSE(fs::exists(shortcuts / (tokenId(2) + ".shortcut")));
 }

@@ -225,10 +225,16 @@ TEST_F(TokenIssueTest, VerifyOutcomes)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     auto notHexRecord = record(notHex, {grant("a")}, TokenState::active);
     notHexRecord.hash.replace(0, 2, "zz");
+    // One token in three records: the later usable one answers, a retired one after it does not.
+    const std::string twice = tokenId(8);
+    auto twiceLater = record(tokenId(9), {grant("b", "2")}, TokenState::active);
+    auto twiceRetired = record(tokenId(10), {grant("c", "3")}, TokenState::retired);
+    twiceLater.hash = twiceRetired.hash = TokenStore::sha256Hex(tokenOf(twice));
     seed(file, {record(single, {grant("a", "1")}, TokenState::active),
                 record(pair, {grant("a", "1"), grant("b", "2")}, TokenState::active),
                 record(retired, {grant("a")}, TokenState::retired), probeRecord, upperRecord, notHexRecord,
-                record(stale, {grant("a")}, TokenState::pending, T0 - weekMs)});
+                record(stale, {grant("a")}, TokenState::pending, T0 - weekMs),
+                record(twice, {grant("a", "1")}, TokenState::active), twiceLater, twiceRetired});
     const auto records = onDisk(file);
     const auto& singleRecord = records[0];
     const auto& pairRecord = records[1];
@@ -269,6 +275,8 @@ TEST_F(TokenIssueTest, VerifyOutcomes)
         {"hash stored in upper case", tokenOf(upper), O(), O(), TokenKind::ask, {},
          VerifyResult::ok(records[4], grant("a"))},
         {"hash that is not hex", tokenOf(notHex), O(), O(), TokenKind::ask, {}, VerifyResult::invalid()},
+        {"a token in two usable records", tokenOf(twice), O(), O(), TokenKind::ask, {},
+         VerifyResult::ok(records[8], grant("b", "2"))},
     };
     const std::string before = test::slurp(file);
     for (const auto& c : cases)
