@@ -36,6 +36,7 @@ struct ModelFixture : ::testing::Test {
     std::unique_ptr<AppModel> model;
     FakeAppearance* appearance = nullptr;  // owned by the model once it asked for it
     int activations = 0;
+    std::vector<std::string> opened;  // web pages opened
 
     AppEnv env() const
     {
@@ -73,6 +74,7 @@ struct ModelFixture : ::testing::Test {
             return std::unique_ptr<SystemAppearance>(std::move(made));
         };
         s.activate = [self] { ++self->activations; };
+        s.openUrl = [self](const std::string& url) { self->opened.push_back(url); };
         return s;
     }
 

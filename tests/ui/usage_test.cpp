@@ -116,6 +116,20 @@ TEST(Release, OnlyAnHttpsLinkIsOpened)
         EXPECT_FALSE(AppModel::isOpenableRelease(with(url))) << url;
 }
 
+TEST_F(UsageActions, OnlyAnHttpsReleasePageIsOpened)
+{
+    auto& m = make();
+    EXPECT_FALSE(m.openUpdate()) << "no release found";
+    script->latest = LatestRelease{"9.0.0", "file:///home/me/.bashrc", "00", std::nullopt};
+    test::await(m.usageTick());
+    ASSERT_TRUE(m.update());
+    EXPECT_FALSE(m.openUpdate());
+    script->latest->url = "https://example.invalid/v9";
+    test::await(m.usageTick());
+    EXPECT_TRUE(m.openUpdate());
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.invalid/v9"});
+}
+
 TEST_F(UsageActions, TheTickerTicksAtOnceAndStopsWhenCancelled)
 {
     auto& m = make();

@@ -93,6 +93,8 @@ public:
         std::function<std::unique_ptr<SystemAppearance>()> appearance;
         // Brings the application's visible windows to the front; empty: Qt's windows.
         Action activate;
+        // Opens a web page in the user's browser; empty: the desktop's opener.
+        std::function<void(const std::string& url)> openUrl;
     };
 
     // Fails with the data folder's error (refused inside a git work tree, cannot be created);
@@ -336,6 +338,8 @@ public:
     UiTask<bool> subscribe(std::string email);
     // The release URL the interface may open: https only.
     static bool isOpenableRelease(const LatestRelease& release);
+    // Opens the newer release's page in the browser; false (nothing opened) without an https one.
+    bool openUpdate();
 
     // The program's resources folder: beside the program (share/velmora), else the build tree's.
     static std::filesystem::path defaultBundle();

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include <QDesktopServices>
 #include <QPointer>
+#include <QUrl>
 
 #include "core/text/text.hpp"
 
@@ -66,6 +68,19 @@ UiTask<bool> AppModel::subscribe(std::string email)
 bool AppModel::isOpenableRelease(const LatestRelease& release)
 {
     return release.url.starts_with("https://");
+}
+
+bool AppModel::openUpdate()
+{
+    // The link comes from the maker's web service: a crafted answer must not open a file or
+    // hand a custom scheme to another program.
+    if (!update_ || !isOpenableRelease(*update_))
+        return false;
+    if (setup_.openUrl)
+        setup_.openUrl(update_->url);
+    else
+        QDesktopServices::openUrl(QUrl(QString::fromStdString(update_->url)));
+    return true;
 }
 
 TaskHandle AppModel::startUsageTicker(AppModel* model)
