@@ -1,8 +1,8 @@
 #include "core/bot/history.hpp"
 
 #include <algorithm>
-#include <functional>
 
+#include "core/hash_mix.hpp"
 #include "core/store/seq.hpp"
 
 namespace velmora {
@@ -48,21 +48,15 @@ asio::awaitable<SyncResult> syncToEnd(std::string cursor, std::string maxSeq, st
 
 namespace {
 
-template <class T>
-void mix(std::size_t& seed, const T& value)
-{
-    seed ^= std::hash<T>{}(value) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-}
-
 std::size_t hashOf(const Entry& e)
 {
     std::size_t seed = 0;
-    mix(seed, e.seq);
-    mix(seed, e.updatedSeq);
-    mix(seed, e.kind);
-    mix(seed, e.role);
-    mix(seed, e.text);
-    mix(seed, e.createdAtMs);
+    hashMix(seed, e.seq);
+    hashMix(seed, e.updatedSeq);
+    hashMix(seed, e.kind);
+    hashMix(seed, e.role);
+    hashMix(seed, e.text);
+    hashMix(seed, e.createdAtMs);
     return seed;
 }
 

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "core/hash_mix.hpp"
+
 namespace velmora {
 
 std::optional<Seq> Seq::from(std::string_view text)
@@ -45,8 +47,9 @@ std::strong_ordering Seq::operator<=>(const Seq& other) const
 
 std::size_t SeqHash::operator()(const Seq& s) const
 {
-    const std::size_t h = std::hash<bool>{}(s.negative());
-    return h ^ (std::hash<std::string>{}(s.digits()) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+    std::size_t h = std::hash<bool>{}(s.negative());
+    hashMix(h, s.digits());
+    return h;
 }
 
 } // namespace velmora

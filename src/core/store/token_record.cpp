@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/hash_mix.hpp"
 #include "core/store/json_field.hpp"
 #include "core/text/text.hpp"
 
@@ -86,8 +87,9 @@ std::optional<ShortcutMode> shortcutModeFrom(std::string_view t)
 
 std::size_t BotGrantHash::operator()(const BotGrant& g) const
 {
-    const std::size_t a = std::hash<std::string>()(g.key);
-    return a ^ (std::hash<std::string>()(g.sessionId) + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+    std::size_t a = std::hash<std::string>()(g.key);
+    hashMix(a, g.sessionId);
+    return a;
 }
 
 std::vector<std::string> TokenRecord::botKeys() const
