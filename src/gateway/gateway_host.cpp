@@ -7,12 +7,15 @@
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
+#include <asio/post.hpp>
+#include <asio/strand.hpp>
 #include <asio/this_coro.hpp>
 #include <nlohmann/json.hpp>
 
 #include "core/ask/ask_service.hpp"
 #include "core/async/cancel_signal.hpp"
 #include "core/async/pause.hpp"
+#include "core/async/worker_pool.hpp"
 #include "core/bot/curl_transport.hpp"
 #include "core/store/bot_lifecycle.hpp"
 #include "core/store/config_store.hpp"
@@ -94,6 +97,12 @@ std::int64_t activityLimit(const nlohmann::json& request)
 
 } // namespace
 
+// Taking keep-awake waits for logind's answer (up to 2 s): every keep-awake call runs on this strand
+// of the worker pool, one at a time and in the order made, and never on the core thread.
+struct GatewayHost::AwakeLane {
+    asio::strand<asio::thread_pool::executor_type> strand = asio::make_strand(WorkerPool::pool());
+};
+
 std::shared_ptr<GatewayHost> GatewayHost::create(asio::io_context& core, GatewayOptions options,
                                                  std::unique_ptr<AwakeBackend> awake)
 {
@@ -113,7 +122,8 @@ GatewayHost::GatewayHost(asio::io_context& core, GatewayOptions options, std::un
     credentials_ = std::make_shared<Credentials>(home.apiKey(), options_.userHome);
     credentialStatus_ = std::make_shared<CredentialStatus>();
     activity_ = ActivityStore::create(core_.get_executor(), {.dir = home.activity(), .log = log()});
-    awake_ = std::make_unique<AwakeService>(awake ? std::move(awake) : makeLogindAwakeBackend());
+    awake_ = std::make_shared<AwakeService>(awake ? std::move(awake) : makeLogindAwakeBackend());
+    awakeLane_ = std::make_unique<AwakeLane>();
     settingsCache_ = std::make_shared<SettingsCache>();
 }
 
@@ -211,7 +221,7 @@ asio::awaitable<void> GatewayHost::startOwned()
     server_ = std::move(server);
 
     if (keepAwake_.value_or(options_.keepAwake))
-        (void)awake_->hold();
+        co_await WorkerPool::runOn<void>(awakeLane_->strand, [awake = awake_] { (void)awake->hold(); });
 
     if (options_.controlSocket)
         control_ = std::make_unique<ControlServer>(options_.home.controlSocket(), core_.get_executor(),
@@ -236,7 +246,8 @@ asio::awaitable<void> GatewayHost::startOwned()
 asio::awaitable<void> GatewayHost::stop()
 {
     const auto self = shared_from_this();
-    while (starting_) {
+    // A second stop waits for the first: tearing down twice at once would free what the first waits on.
+    while (starting_ || tearingDown_) {
         try {
             co_await Pause::forMs(10);
         } catch (...) {
@@ -247,6 +258,7 @@ asio::awaitable<void> GatewayHost::stop()
 
 asio::awaitable<void> GatewayHost::teardown()
 {
+    tearingDown_ = true;
     if (sweep_) {
         sweep_->cancel(); // not waited for
         sweep_.reset();
@@ -277,20 +289,26 @@ asio::awaitable<void> GatewayHost::teardown()
     } catch (...) {
         // Closing leaves nothing to undo.
     }
-    awake_->release();
+    try {
+        co_await WorkerPool::runOn<void>(awakeLane_->strand, [awake = awake_] { awake->release(); });
+    } catch (...) {
+    }
     if (owner_) {
         owner_->release();
         owner_.reset();
     }
+    tearingDown_ = false;
 }
 
 void GatewayHost::setKeepAwake(bool on)
 {
     keepAwake_ = on;
-    if (on && server_)
-        (void)awake_->hold();
-    else
-        awake_->release();
+    asio::post(awakeLane_->strand, [awake = awake_, hold = on && server_ != nullptr] {
+        if (hold)
+            (void)awake->hold();
+        else
+            awake->release();
+    });
 }
 
 asio::awaitable<GatewayStatus> GatewayHost::status()
@@ -312,7 +330,8 @@ asio::awaitable<GatewayStatus> GatewayHost::status()
     if (const auto source = credentialStatus_->source())
         s.credential = std::string(rawValue(*source));
     s.accepted = std::string(rawValue(credentialStatus_->state()));
-    s.awake = awake_->isHeld();
+    // After every keep-awake call made before this one.
+    s.awake = co_await WorkerPool::runOn<bool>(awakeLane_->strand, [awake = awake_] { return awake->isHeld(); });
     s.textHistory = activity_->textAllowed();
     s.bots = static_cast<std::int64_t>(config_->bots().size());
     s.probeWait = options_.probeWait;

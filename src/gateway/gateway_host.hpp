@@ -62,13 +62,15 @@ public:
     // refused bot-service address or a folder owned by another gateway, and passes on the error
     // of any later step, after undoing what was started.
     asio::awaitable<GatewayStatus> start();
-    // Waits for a start under way, then tears everything down. Harmless when not running.
+    // Waits for a start or a stop under way, then tears everything down. Harmless when not running.
     asio::awaitable<void> stop();
     // Never fails, changes nothing.
     asio::awaitable<GatewayStatus> status();
     bool isRunning() const;
     std::optional<bool> keepAwake() const { return keepAwake_; }
-    // Remembers the choice and applies it now when running, else at the next start.
+    // Remembers the choice and applies it now when running, else at the next start. Keep-awake
+    // itself is taken and given back off the core thread, in the order asked; the next status()
+    // reports the choice applied.
     void setKeepAwake(bool on);
     // The control socket's commands: one JSON request line in, one reply line out. Never fails.
     asio::awaitable<std::string> control(std::string request);
@@ -86,6 +88,8 @@ public:
     const std::string& bind() const { return bind_; }
 
 private:
+    struct AwakeLane;
+
     GatewayHost(asio::io_context& core, GatewayOptions options, std::unique_ptr<AwakeBackend> awake);
 
     asio::awaitable<void> startOwned();
@@ -102,7 +106,9 @@ private:
     std::shared_ptr<Credentials> credentials_;
     std::shared_ptr<CredentialStatus> credentialStatus_;
     std::shared_ptr<ActivityStore> activity_;
-    std::unique_ptr<AwakeService> awake_;
+    // Held by each keep-awake call in flight on awakeLane_ too.
+    std::shared_ptr<AwakeService> awake_;
+    std::unique_ptr<AwakeLane> awakeLane_;
     std::unique_ptr<JSONLLogger> logger_;
     std::shared_ptr<SettingsCache> settingsCache_;
     // The bot-service clients' own transport when none is injected, made at the first start.
@@ -115,6 +121,7 @@ private:
     std::unique_ptr<ControlServer> control_;
     std::shared_ptr<CancelSignal> sweep_; // cancelling it ends the artifacts sweep
     bool starting_ = false;
+    bool tearingDown_ = false;
     std::int64_t port_ = 0;
     std::string bind_;
     std::optional<bool> keepAwake_;

@@ -11,7 +11,7 @@ namespace velmora {
 
 namespace {
 
-// How long a call to logind may take: the core thread waits for it.
+// How long a call to logind may take; the gateway makes it on a worker thread.
 constexpr std::uint64_t callTimeoutUsec = 2'000'000;
 
 // Each held assertion is an inhibitor lock: logind keeps it while we keep its descriptor open.

@@ -1,6 +1,8 @@
 #include "gateway/gateway_host.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -12,7 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <asio/co_spawn.hpp>
 #include <asio/post.hpp>
+#include <asio/use_future.hpp>
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -55,6 +59,59 @@ struct FakeAwake : AwakeBackend {
     void releaseAssertion(std::uint32_t) override { --*held; }
     void beginActivity(const std::string&) override {}
     void endActivity() override {}
+};
+
+// Keep-awake whose assertion waits until the test lets it through, as logind may take its time.
+struct GatedAwake : AwakeBackend {
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool open = true;
+        std::vector<std::string> calls;
+        std::atomic<bool> calledOnCore = false;
+
+        void set(bool value)
+        {
+            std::lock_guard guard(lock);
+            open = value;
+            changed.notify_all();
+        }
+        // Until `count` assertions were asked for; false after 20 s.
+        bool waitForCreates(std::size_t count)
+        {
+            std::unique_lock guard(lock);
+            return changed.wait_for(guard, 20s, [&] { return std::count(calls.begin(), calls.end(), "create") >= static_cast<long>(count); });
+        }
+        std::vector<std::string> seen()
+        {
+            std::lock_guard guard(lock);
+            return calls;
+        }
+    };
+
+    explicit GatedAwake(CoreLoop& loop) : loop(loop) {}
+    std::optional<std::uint32_t> createAssertion(const std::string&) override
+    {
+        if (loop.onCoreThread())
+            gate->calledOnCore = true;
+        std::unique_lock guard(gate->lock);
+        gate->calls.push_back("create");
+        gate->changed.notify_all();
+        gate->changed.wait(guard, [this] { return gate->open; });
+        return 7;
+    }
+    void releaseAssertion(std::uint32_t) override
+    {
+        if (loop.onCoreThread())
+            gate->calledOnCore = true;
+        std::lock_guard guard(gate->lock);
+        gate->calls.push_back("release");
+    }
+    void beginActivity(const std::string&) override {}
+    void endActivity() override {}
+
+    CoreLoop& loop;
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
 };
 
 asio::awaitable<HTTPResponse> fetch(std::shared_ptr<HTTPTransport> transport, HTTPRequest request)
@@ -146,6 +203,14 @@ protected:
         return out;
     }
 
+    // Whether the core loop runs a handler posted now within a few seconds.
+    bool coreAnswers()
+    {
+        auto answered = std::make_shared<std::promise<void>>();
+        asio::post(loop.context(), [answered] { answered->set_value(); });
+        return answered->get_future().wait_for(3s) == std::future_status::ready;
+    }
+
     bool lockIsFree()
     {
         auto lock = OwnerLock::tryAcquire(home.gatewayLock());
@@ -223,6 +288,57 @@ TEST_F(GatewayHostTest, StartStatusStopAndStartAgain)
     onCore([&] { host->setKeepAwake(true); });
     EXPECT_TRUE(onCore(host->status()).awake);
     onCore(host->stop());
+}
+
+TEST_F(GatewayHostTest, KeepAwakeNeverHoldsUpTheCoreThread)
+{
+    auto awake = std::make_unique<GatedAwake>(loop);
+    const auto gate = awake->gate;
+    auto o = options();
+    o.keepAwake = true;
+    hosts.push_back(GatewayHost::create(loop.context(), o, std::move(awake)));
+    const auto host = hosts.back();
+
+    // The start waits for logind; the core loop does not.
+    gate->set(false);
+    auto started = loop.spawn(host->start());
+    ASSERT_TRUE(gate->waitForCreates(1));
+    EXPECT_TRUE(coreAnswers());
+    gate->set(true);
+    EXPECT_TRUE(started.get().awake);
+
+    // Switched off and on while running: applied in that order, and the status that follows sees it.
+    gate->set(false);
+    asio::post(loop.context(), [host] {
+        host->setKeepAwake(false);
+        host->setKeepAwake(true);
+    });
+    ASSERT_TRUE(gate->waitForCreates(2));
+    EXPECT_TRUE(coreAnswers());
+    auto status = loop.spawn(host->status());
+    gate->set(true);
+    EXPECT_TRUE(status.get().awake);
+    onCore([&] { host->setKeepAwake(false); });
+    EXPECT_FALSE(onCore(host->status()).awake);
+    EXPECT_EQ(gate->seen(), (std::vector<std::string>{"create", "release", "create", "release"}));
+    EXPECT_FALSE(gate->calledOnCore) << "logind was called on the core thread";
+}
+
+TEST_F(GatewayHostTest, TwoStopsAtOnce)
+{
+    auto host = make(options());
+    onCore(host->start());
+    std::future<void> first;
+    std::future<void> second;
+    onCore([&] {
+        first = asio::co_spawn(loop.context(), host->stop(), asio::use_future);
+        second = asio::co_spawn(loop.context(), host->stop(), asio::use_future);
+    });
+    second.get();
+    EXPECT_EQ(first.wait_for(0s), std::future_status::ready) << "the second stop ended before the first";
+    first.get();
+    EXPECT_TRUE(lockIsFree());
+    EXPECT_FALSE(onCore(host->status()).running);
 }
 
 TEST_F(GatewayHostTest, OneGatewayPerFolder)

@@ -21,16 +21,17 @@ namespace velmora::WorkerPool {
 // The pool; it lives until the process ends, so a call still blocked at exit holds nothing up.
 asio::thread_pool& pool();
 
-// Runs `fn` on the pool and resumes the awaiting coroutine on its own executor with fn's result
-// or exception. The awaiting loop counts the call as outstanding work until it is resumed. A call
-// that has started is not stopped by cancelling its awaiter.
-template <class T>
-asio::awaitable<T> run(std::function<T()> fn)
+// Runs `fn` on `target` (the pool, or a strand of it for calls that must keep their order) and
+// resumes the awaiting coroutine on its own executor with fn's result or exception. The awaiting
+// loop counts the call as outstanding work until it is resumed. A call that has started is not
+// stopped by cancelling its awaiter.
+template <class T, class Executor>
+asio::awaitable<T> runOn(Executor target, std::function<T()> fn)
 {
     using Value = std::conditional_t<std::is_void_v<T>, bool, T>;
-    auto initiate = [fn = std::move(fn)](auto handler) mutable {
+    auto initiate = [target, fn = std::move(fn)](auto handler) mutable {
         auto work = asio::make_work_guard(asio::get_associated_executor(handler));
-        asio::post(pool(), [fn = std::move(fn), handler = std::move(handler), work = std::move(work)]() mutable {
+        asio::post(target, [fn = std::move(fn), handler = std::move(handler), work = std::move(work)]() mutable {
             std::exception_ptr error;
             std::optional<Value> value;
             try {
@@ -53,6 +54,13 @@ asio::awaitable<T> run(std::function<T()> fn)
         std::move(initiate), asio::use_awaitable);
     if constexpr (!std::is_void_v<T>)
         co_return std::move(*value);
+}
+
+// Runs `fn` on the pool; see runOn.
+template <class T>
+asio::awaitable<T> run(std::function<T()> fn)
+{
+    return runOn<T>(pool().get_executor(), std::move(fn));
 }
 
 } // namespace velmora::WorkerPool
