@@ -52,6 +52,9 @@ void serve(ControlServer::State& s, int fd)
         return;
     const timeval limit{receiveTimeoutS, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    // A peer that stops reading must not hold the thread (and so the gateway's shutdown) for ever:
+    // a reply that makes no progress for as long is abandoned.
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
 
     std::string request;
     std::size_t lineEnd = std::string::npos;

@@ -62,11 +62,13 @@ struct ControlSocketTest : ::testing::Test {
     std::atomic<int> calls{0};
     std::atomic<int> delayMs{0};
 
-    // Answers "<line>" with "got:<line>", after `delayMs`.
+    // Answers "<line>" with "got:<line>", after `delayMs`; "big" with 16 MiB.
     ControlServer::Handler echo()
     {
         return [this](std::string line) -> asio::awaitable<std::string> {
             ++calls;
+            if (line == "big")
+                co_return std::string(16 << 20, 'x');
             if (delayMs > 0) {
                 asio::steady_timer timer(co_await asio::this_coro::executor, std::chrono::milliseconds(delayMs.load()));
                 co_await timer.async_wait(asio::use_awaitable);
@@ -199,6 +201,15 @@ TEST_F(ControlSocketTest, ClientsAreServedOneAfterAnother)
         t.join();
     for (std::size_t i = 0; i < replies.size(); ++i)
         EXPECT_EQ(replies[i], "got:" + std::to_string(i));
+}
+
+TEST_F(ControlSocketTest, APeerThatDoesNotReadItsReplyIsLeftBehind)
+{
+    auto server = open(path);
+    RawClient deaf(path);
+    deaf.send("big\n");
+    // The reply cannot be written whole: it is abandoned, and the next client is served.
+    EXPECT_EQ(ControlClient::call(path, "x", 15000), "got:x");
 }
 
 TEST_F(ControlSocketTest, ImpatientClientAndStoppedServer)
