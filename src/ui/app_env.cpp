@@ -10,6 +10,7 @@
 
 #include "core/bot/http_bdk_client.hpp"
 #include "core/housekeeping/ts_import.hpp"
+#include "core/shortcut/signer.hpp"
 #include "core/store/file_util.hpp"
 #include "core/store/home.hpp"
 #include "core/store/random.hpp"
@@ -67,12 +68,13 @@ std::optional<std::vector<std::string>> AppEnv::defaultLibrary()
 
 void AppEnv::copyingSigner(const fs::path& input, const fs::path& output)
 {
-    std::error_code ec;
-    fs::remove(output, ec);
-    fs::copy_file(input, output, fs::copy_options::overwrite_existing, ec);
-    if (ec)
+    // The signing tool's mark before the document: the maker, the install state and the developer
+    // see a signed file of the right form, and the document stays readable after the mark.
+    const auto document = FileUtil::readIfExists(input);
+    if (!document)
         throw FileUtil::FileError("cannot copy " + input.filename().string() + " to " + output.filename().string() +
-                                  ": " + ec.message());
+                                  ": it cannot be read");
+    FileUtil::writePrivateFile(output, std::string(Signer::signedMark) + *document);
 }
 
 namespace {

@@ -89,7 +89,8 @@ struct AppEnv {
     // or "user/.velmora" is a symbolic link.
     static void checkDevRoot(const std::filesystem::path& root, const std::filesystem::path& userHome);
 
-    // Developer mode's signer: replaces the output with a plain copy of the input.
+    // Developer mode's signer: replaces the output with the input behind the signed-file mark
+    // "AEA1", a stand-in signature of the right form.
     static void copyingSigner(const std::filesystem::path& input, const std::filesystem::path& output);
     // Linux has no Shortcuts library to list.
     static std::optional<std::vector<std::string>> defaultLibrary();

@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/shortcut/signer.hpp"
+
 namespace velmora::ShortcutFile {
 
 namespace fs = std::filesystem;
@@ -30,7 +32,7 @@ bool isSigned(const fs::path& file)
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    std::array<char, 4> head{};
+    std::array<char, Signer::signedMark.size()> head{};
     std::size_t got = 0;
     while (got < head.size()) {
         const auto n = ::read(fd, head.data() + got, head.size() - got);
@@ -39,7 +41,7 @@ bool isSigned(const fs::path& file)
         got += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    return got == head.size() && std::memcmp(head.data(), "AEA1", head.size()) == 0;
+    return got == head.size() && std::memcmp(head.data(), Signer::signedMark.data(), head.size()) == 0;
 }
 
 std::optional<Found> find(const fs::path& dir)

@@ -15,6 +15,7 @@
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/app_env.hpp"
+#include "ui/shortcut_file.hpp"
 
 namespace velmora {
 namespace {
@@ -322,13 +323,17 @@ TEST(AppEnvTypes, RawValues)
     EXPECT_LT(DevSeed::Level::activity, DevSeed::Level::entry);
 }
 
-TEST(AppEnvTypes, CopyingSignerReplacesTheOutput)
+// The developer signer's file passes for signed (the maker insists on it) and keeps the document
+// readable after the mark.
+TEST(AppEnvTypes, CopyingSignerWritesTheSignedMarkBeforeTheDocument)
 {
     test::TempDir dir;
-    FileUtil::writePrivateFile(dir / "in.unsigned.shortcut", "plist");
-    FileUtil::writePrivateFile(dir / "out.shortcut", "old, longer content");
+    FileUtil::writePrivateFile(dir / "in.unsigned.shortcut", "<plist>token</plist>");
+    FileUtil::writePrivateFile(dir / "out.shortcut", "old, longer content than the new one");
     AppEnv::copyingSigner(dir / "in.unsigned.shortcut", dir / "out.shortcut");
-    EXPECT_EQ(FileUtil::readIfExists(dir / "out.shortcut"), "plist");
+    EXPECT_EQ(FileUtil::readIfExists(dir / "out.shortcut"), "AEA1<plist>token</plist>");
+    EXPECT_TRUE(ShortcutFile::isSigned(dir / "out.shortcut"));
+    EXPECT_EQ(FileUtil::mode(dir / "out.shortcut"), 0600u);
     EXPECT_THROW(AppEnv::copyingSigner(dir / "missing", dir / "out.shortcut"), FileUtil::FileError);
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/shortcut/plist.hpp"
 #include "core/shortcut/process.hpp"
+#include "core/shortcut/signer.hpp"
 #include "core/store/file_util.hpp"
 #include "core/text/text.hpp"
 
@@ -24,8 +25,6 @@ constexpr std::size_t maxNameScalars = 60;
 constexpr std::size_t maxEntryBots = 9;
 constexpr std::string_view revokedMessage =
     "the Shortcut's token was revoked while it was being built; nothing was kept";
-// Every signed Shortcut file begins with this magic.
-constexpr std::string_view signedMagic = "AEA1";
 
 bool isPathUnsafe(char32_t c)
 {
@@ -122,8 +121,8 @@ PlistValue documentOf(const Request& r, const std::string& token)
 void checkSigned(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
-    char head[4] = {};
-    if (!in || !in.read(head, sizeof head) || std::string_view(head, sizeof head) != signedMagic)
+    char head[Signer::signedMark.size()] = {};
+    if (!in || !in.read(head, sizeof head) || std::string_view(head, sizeof head) != Signer::signedMark)
         throw MakeError("signing produced no signed Shortcut file; nothing was kept");
 }
 

@@ -44,6 +44,8 @@ inline constexpr std::array<std::int64_t, 5> backoffMs{2000, 4000, 8000, 16000, 
 // "/bin/sh" runs the tool with this script: the signed file is created for its owner only. The paths
 // travel as arguments, never inside the script.
 inline constexpr std::array<std::string_view, 2> umaskLauncher{"-c", "umask 077 && exec \"$0\" \"$@\""};
+// Every signed Shortcut file begins with these bytes.
+inline constexpr std::string_view signedMark = "AEA1";
 // Where the tool is looked for unless a setting names another path.
 inline constexpr std::string_view defaultCommand = "/usr/bin/shortcuts";
 
