@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,5 +37,23 @@ void writeLegacyFolder(const std::filesystem::path& userHome);
 
 // SHA-256 of the UTF-8 bytes as 64 lower-case hex digits.
 std::string sha256Hex(std::string_view text);
+
+// The four sample questions for a Siri language, in the order they are asked: Traditional Chinese
+// for exactly "zh-TW" and "zh-HK", Simplified for any other language beginning with "zh", English
+// for every other one.
+const std::array<std::string_view, 4>& questions(std::string_view siriLang);
+// The question of the seeded activity record, by the same groups.
+std::string_view recordQuestion(std::string_view siriLang);
+
+// The Shortcut token in a Shortcut file: the value that follows the "X-Velmora-Token" header name
+// in its header dictionary. None without a file, for a file that is not UTF-8 text (a file signed
+// by the system's tool) and without such a header.
+std::optional<std::string> token(const std::optional<std::filesystem::path>& file);
+
+// Asks the developer gateway on 127.0.0.1:`port` one question as the Shortcut of `token` would:
+// POST /v1/ask with {"bot", "text"}, 40 s at most. The answer and every failure are ignored.
+// Blocking: callers run it on a worker.
+void ask(std::int64_t port, std::string_view token, std::string_view bot, std::string_view text);
+inline constexpr std::int64_t askTimeoutMs = 40000;
 
 } // namespace velmora::DevSeed
