@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "core/housekeeping/usage_state.hpp"
+#include "core/store/file_util.hpp"
 #include "core/store/store_error.hpp"
 #include "core/store/token_record.hpp"
+#include "ui/app_error.hpp"
 #include "ui/model/bridge.hpp"
 #include "ui/model/model_backend.hpp"
 
@@ -37,6 +39,13 @@ struct Script {
     bool activityFails = false;
     bool configFails = false;
     std::optional<std::filesystem::path> artifacts;  // none: artifactDir fails
+    // Shortcut making: every order, in turn; a failure to give; the tokens issued so far.
+    std::vector<MakeOrder> orders;
+    std::optional<std::string> makeFails;
+    int issued = 0;
+    std::vector<std::pair<std::string, std::vector<Bot>>> tokenBots;
+    std::vector<std::string> links;  // file names of the links made
+    bool clearFails = false;
     std::optional<bool> keepAwake;
     std::vector<LogEvent> logged;
 
@@ -201,6 +210,62 @@ public:
         if (!s_->artifacts)
             throw TokenError("no artifacts dir");
         co_return *s_->artifacts / id;
+    }
+
+    // Issues a pending token and writes its file into `artifacts`, as the maker would; with
+    // signing, reads the consent again after the gate (a test may withdraw it while the call is
+    // held) and revokes the token without it.
+    UiTask<MadeShortcut> makeShortcut(MakeOrder order) override
+    {
+        co_await Gate(*s_, "makeShortcut");
+        s_->orders.push_back(order);
+        if (s_->makeFails)
+            throw ShortcutMaker::MakeError(*s_->makeFails);
+        TokenInfo t;
+        t.id = "a0000000000" + std::to_string(++s_->issued % 10);
+        t.label = ShortcutMaker::safeFileName(order.profile.name);
+        t.siriLang = order.profile.siriLang;
+        t.mode = order.kind == ShortcutKind::entry          ? ShortcutMode::entry
+                 : order.kind == ShortcutKind::conversation ? ShortcutMode::conversation
+                                                            : ShortcutMode::single;
+        t.replaces = order.replaces;
+        t.createdAt = 1000.0 + s_->issued;
+        for (const auto& b : order.bots)
+            t.bots.push_back({b.key, b.sessionId});
+        if (order.sign && !s_->settings.appleSigning.value_or(false)) {
+            t.state = TokenState::retired;
+            s_->tokens.push_back(t);
+            throw AppError("signing-consent");
+        }
+        s_->tokens.push_back(t);
+        const auto dir = *s_->artifacts / t.id;
+        std::filesystem::create_directories(dir);
+        const auto file = dir / (t.label + (order.sign ? ".shortcut" : ".unsigned.shortcut"));
+        FileUtil::writePrivateFile(file, order.sign ? "AEA1 signed" : "<plist/>");
+        co_return MadeShortcut{t.id, file, t.label, order.sign};
+    }
+    UiTask<void> setTokenBots(std::string id, std::vector<Bot> bots) override
+    {
+        co_await Gate(*s_, "setTokenBots");
+        s_->tokenBots.emplace_back(std::move(id), std::move(bots));
+    }
+    UiTask<Downloads::Created> createLink(std::filesystem::path file, std::string, std::string) override
+    {
+        co_await Gate(*s_, "createLink");
+        s_->links.push_back(file.filename().string());
+        co_return Downloads::Created{"AAAAAAAAAAAAAAAAAAAAA" + std::to_string(s_->links.size() % 10), 600000.0};
+    }
+    UiTask<void> clearActivity() override
+    {
+        co_await Gate(*s_, "clearActivity");
+        if (s_->clearFails)
+            throw std::runtime_error("cannot delete activity.sqlite (errno 16)");
+        s_->activity.clear();
+    }
+    UiTask<void> addActivity(ActivityRecord record) override
+    {
+        co_await Gate(*s_, "addActivity");
+        s_->activity.insert(s_->activity.begin(), std::move(record));
     }
     UiTask<std::optional<Credential>> resolveCredential() override
     {

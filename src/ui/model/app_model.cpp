@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include "core/shortcut/shortcut_maker.hpp"
+#include "ui/desktop.hpp"
 #include "ui/error_text.hpp"
 #include "ui/l10n.hpp"
 #include "ui/model/host_backend.hpp"
@@ -62,6 +63,7 @@ AppModel::AppModel(AppEnv env, Setup setup)
         setup_.bundle = defaultBundle();
     if (!setup_.hostName)
         setup_.hostName = [] { return ShortcutMaker::localHostName(); };
+    desktop_ = setup_.desktop ? setup_.desktop : std::make_shared<LinuxDesktop>();
     tr_ = Tr{Lang::en, {}, {}};
     tr_ = loadTr(env_.uiLang ? *env_.uiLang : L10n::preferred(preferredLanguages()));
 }

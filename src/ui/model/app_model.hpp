@@ -37,6 +37,7 @@
 namespace velmora {
 
 class BdkClient;
+class Desktop;
 class SystemAppearance;
 
 // The one application model: lives on the Qt main thread for the whole run, owns the gateway
@@ -85,6 +86,8 @@ public:
         std::filesystem::path bundle;
         // The running program (placement, login item); empty: AppPlacements::runningBundle().
         std::filesystem::path program;
+        // The Shortcuts app and the file manager; empty: this system's (LinuxDesktop).
+        std::shared_ptr<Desktop> desktop;
         // The system's preferred languages, best first; none: the locale's.
         std::optional<std::vector<std::string>> preferredLanguages;
         // The local host name; blocking, called on a worker. Empty: ShortcutMaker::localHostName.
@@ -261,6 +264,69 @@ public:
     // The interface strings of the phone's language.
     const Tr& phoneTr();
 
+    // Shortcut making (app_model_make.cpp). profile, preview and builtFile report a failure by
+    // throwing; the other actions never throw: each shows one notice and gives its failure value.
+    // What a Shortcut would be made of: its bots in the order asked, its spoken-name profile, the
+    // gateway address it calls (the base address) and that address's "host[:port]".
+    struct ShortcutPlan {
+        std::vector<Bot> bots;
+        ShortcutProfile profile;
+        std::string baseUrl;
+        std::string host;
+    };
+    // Throws AppError "not-found", "entry-none" or "gateway-url", ProfileError or a store's error.
+    UiTask<ShortcutPlan> profile(ShortcutInput input);
+    UiTask<ShortcutPreview> preview(ShortcutInput input);
+    // Stores the consent to sign Shortcuts with the system's tool; whether it is given now.
+    UiTask<bool> giveSigningConsent();
+    // The Shortcut made (and kept as `build`), none on a failure.
+    UiTask<OptionalBuild> makeShortcut(ShortcutInput input, bool sign);
+    UiTask<OptionalBuild> signAndMake(ShortcutInput input);
+    // Remakes for the current Siri language the Shortcuts the language suggestion lists (only
+    // those of `ids` when given); stops when the Siri language changes meanwhile.
+    UiTask<BuildList> makeReplacements(std::optional<std::vector<std::string>> ids, bool consent);
+    UiTask<bool> setTokenBots(std::string id, std::vector<std::string> keys);
+    // The file of a made Shortcut: this run's build, else the file on disk of a token that is
+    // pending and was never used. Throws AppError "gone".
+    UiTask<BuiltFile> builtFile(std::string id);
+
+    // Delivery and navigation (app_model_deliver.cpp). Nothing here throws.
+    // Every page change of the main window; a setup step not open yet lands on the first one not done.
+    void go(Page page);
+    void setInstallTarget(InstallTarget target);
+    // Shows an issued Shortcut on the install page, remade first when built for another address.
+    UiTask<void> install(TokenView token);
+    // A new Shortcut with the settings of an issued one; none for a retired or unknown token.
+    UiTask<OptionalBuild> makeCopy(std::string id, bool consent, bool replacing, bool otherAccount);
+    // The install page's view of a Shortcut made earlier; makes nothing.
+    UiTask<ShortcutBuild> buildView(TokenView token);
+    // The Shortcuts app's actions; where it does not exist, each shows the plain "failed".
+    UiTask<void> addOnMac(std::string id);
+    UiTask<void> tryOnMac(std::string name);
+    UiTask<void> showInShortcuts(std::string name);
+    UiTask<void> openShortcuts();
+    // Shows the Shortcut's file in the file manager.
+    UiTask<void> reveal(std::string id);
+    // A one-time download link of the Shortcut's file for a phone.
+    UiTask<std::optional<DownloadLink>> link(std::string id);
+    UiTask<void> clearActivity();
+
+private:
+    // Shortcut making and delivery.
+    UiTask<ShortcutBuild> makeSteps(ShortcutInput input, bool sign);
+    UiTask<void> addSteps(std::string id);
+    UiTask<void> revealSteps(std::string id);
+    UiTask<DownloadLink> linkSteps(std::string id);
+    UiTask<void> clearSteps();
+    // Runs a call of the Shortcuts app on a worker; false, after the error notice, when it failed.
+    UiTask<bool> useShortcutsApp(std::function<void(Desktop&)> call);
+    // A made Shortcut as the install page shows it, named `name`, for the gateway at `host`.
+    static ShortcutBuild describe(const ShortcutProfile& profile, std::string tokenId, std::string name,
+                                  bool isSigned, std::string host, bool conversation);
+
+    std::shared_ptr<Desktop> desktop_;
+
+public:
     // Notices.
     void toast(std::string_view text, Toast::Kind kind);
     std::string message(const std::exception_ptr& error) const;

@@ -27,6 +27,7 @@
 #include "ui/app_env.hpp"
 #include "ui/app_prefs.hpp"
 #include "ui/model/on_core.hpp"
+#include "ui/shortcut_signing.hpp"
 
 namespace velmora {
 
@@ -403,6 +404,54 @@ UiTask<bool> HostBackend::subscribe(std::string email, Lang lang)
 {
     co_return co_await onCore<bool>(&guard_, core_->ex(),
                                     [u = core_->usage, email = std::move(email), lang] { return u->subscribe(email, lang); });
+}
+
+// Shortcut making and delivery.
+
+UiTask<MadeShortcut> HostBackend::makeShortcut(MakeOrder order)
+{
+    co_return co_await onCore<MadeShortcut>(&guard_, core_->ex(), [h = core_->host, order = std::move(order)] {
+        ShortcutMaker::Request r;
+        r.tokens = h->tokens();
+        r.lifecycle = *h->lifecycle();
+        r.bots = order.bots;
+        r.profile = order.profile;
+        r.baseUrl = order.baseUrl;
+        r.kind = order.kind;
+        r.replaces = order.replaces;
+        r.otherAccount = order.otherAccount;
+        if (order.sign)
+            r.sign = ShortcutSigning::hook(h->config(), order.signer, h->log());
+        return ShortcutMaker::make(std::move(r));
+    });
+}
+
+UiTask<void> HostBackend::setTokenBots(std::string id, std::vector<Bot> bots)
+{
+    co_await onCore<void>(&guard_, core_->ex(), [h = core_->host, id = std::move(id), bots = std::move(bots)] {
+        return h->lifecycle()->setBots(id, bots);
+    });
+}
+
+UiTask<Downloads::Created> HostBackend::createLink(std::filesystem::path file, std::string name, std::string tokenId)
+{
+    co_return co_await onCoreSync(&guard_, core_->ex(), [h = core_->host, file = std::move(file), name = std::move(name),
+                                                         tokenId = std::move(tokenId)] {
+        return h->downloads()->create(file, name, tokenId);
+    });
+}
+
+UiTask<void> HostBackend::clearActivity()
+{
+    co_await onCore<void>(&guard_, core_->ex(), [h = core_->host] { return h->activity()->clear(); });
+}
+
+UiTask<void> HostBackend::addActivity(ActivityRecord record)
+{
+    co_await onCore<void>(&guard_, core_->ex(), [h = core_->host, record = std::move(record)] {
+        h->activity()->add(record);
+        return h->activity()->flush();
+    });
 }
 
 } // namespace velmora

@@ -74,6 +74,13 @@ public:
     UiTask<std::optional<LatestRelease>> usageUpdate(std::string current) override;
     UiTask<bool> subscribe(std::string email, Lang lang) override;
 
+    // Shortcut making and delivery.
+    UiTask<MadeShortcut> makeShortcut(MakeOrder order) override;
+    UiTask<void> setTokenBots(std::string id, std::vector<Bot> bots) override;
+    UiTask<Downloads::Created> createLink(std::filesystem::path file, std::string name, std::string tokenId) override;
+    UiTask<void> clearActivity() override;
+    UiTask<void> addActivity(ActivityRecord record) override;
+
 private:
     struct Core;
     std::shared_ptr<Core> core_;  // shared only with the deleters of the clients handed out

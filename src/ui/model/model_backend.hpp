@@ -18,8 +18,11 @@
 #include "core/store/state_store.hpp"
 #include "core/store/token_record.hpp"
 #include "core/store/token_store.hpp"
+#include "core/shortcut/shortcut_maker.hpp"
 #include "gateway/activity_record.hpp"
+#include "gateway/downloads.hpp"
 #include "gateway/gateway_status.hpp"
+#include "ui/app_env.hpp"
 #include "ui/model/ui_task.hpp"
 
 namespace velmora {
@@ -30,6 +33,20 @@ class BdkClient;
 struct FoundSession {
     std::string sessionId;
     bool justCreated = false;
+};
+
+// A Shortcut for the maker on the core thread; the model has worked out its bots, profile and address.
+struct MakeOrder {
+    std::vector<Bot> bots;
+    ShortcutProfile profile;
+    std::string baseUrl;
+    ShortcutKind kind = ShortcutKind::ask;
+    std::optional<std::string> replaces;
+    bool otherAccount = false;
+    // Signs the file through ShortcutSigning's hook, which reads the consent again first; `signer`
+    // is the launch environment's (empty: the system's signing tool).
+    bool sign = false;
+    AppEnv::SignFunction signer;
 };
 
 // Where a first whole read of a session's history ended.
@@ -63,6 +80,20 @@ public:
     virtual UiTask<std::vector<TokenInfo>> tokens() = 0;
     // Fails (TokenError) without an artifacts folder or for an id that is no token id.
     virtual UiTask<std::filesystem::path> artifactDir(std::string id) = 0;
+
+    // Shortcut making and delivery.
+    // Issues the token and writes (and signs) the file; on any failure nothing is kept and the
+    // token is revoked.
+    virtual UiTask<MadeShortcut> makeShortcut(MakeOrder order) = 0;
+    // Grants an issued token these bots (under the configuration file's lock).
+    virtual UiTask<void> setTokenBots(std::string id, std::vector<Bot> bots) = 0;
+    // A one-time download link of a made Shortcut file.
+    virtual UiTask<Downloads::Created> createLink(std::filesystem::path file, std::string name,
+                                                  std::string tokenId) = 0;
+    // Empties the activity database; fails when one of its files cannot be deleted.
+    virtual UiTask<void> clearActivity() = 0;
+    // Queues a record and writes it at once (developer seeding).
+    virtual UiTask<void> addActivity(ActivityRecord record) = 0;
 
     // The API key: resolving fails when the saved key file cannot be read.
     virtual UiTask<std::optional<Credential>> resolveCredential() = 0;

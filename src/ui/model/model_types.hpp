@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QMetaType>
@@ -52,6 +53,10 @@ struct ShortcutInput {
     std::optional<std::string> siriLang;  // none: the current setting
     bool conversation = false;            // a multi-turn Shortcut
     bool otherAccount = false;            // meant for another account
+
+    // The spoken name as typed: every run of white space (line breaks too) made one space, spaces
+    // trimmed at both ends; none when nothing is left.
+    static std::optional<std::string> phrase(std::string_view text);
 
     bool operator==(const ShortcutInput&) const = default;
 };
