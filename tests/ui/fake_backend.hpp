@@ -316,6 +316,8 @@ public:
             s_->settings.usageCounts = patch.usageCounts;
         if (patch.updateCheck)
             s_->settings.updateCheck = patch.updateCheck;
+        if (patch.appleSigning)
+            s_->settings.appleSigning = patch.appleSigning;
     }
     UiTask<std::optional<std::string>> savedKey() override
     {
