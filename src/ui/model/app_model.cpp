@@ -13,6 +13,7 @@
 #include "ui/desktop.hpp"
 #include "ui/error_text.hpp"
 #include "ui/l10n.hpp"
+#include "ui/model/dev_seeding.hpp"
 #include "ui/model/host_backend.hpp"
 #include "ui/model/system_appearance.hpp"
 
@@ -169,6 +170,8 @@ UiTask<void> AppModel::launch()
 {
     co_await lookForLegacy();
     co_await startGateway();
+    if (env_.seed != DevSeed::Level::none)
+        co_await DevSeed::run(*this, env_.seed);
     co_await refresh();
     if (!env_.uiLang) {
         try {
@@ -196,6 +199,8 @@ UiTask<void> AppModel::launch()
     setLoaded(true);
     applyAppearance();
     setLaunchCheck(startKeyCheck(this));
+    if (env_.dev && env_.clickImport)
+        co_await importLegacy();
     usageTicker_.cancel();
     setUsageTicker(startUsageTicker(this));
     poll_.cancel();
