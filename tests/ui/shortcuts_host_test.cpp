@@ -130,4 +130,30 @@ TEST_F(ShortcutsOverHost, DeveloperLaunchSeededToActivityLeavesTheRecordAndTheQu
                                                    "Tell me a joke"}));
 }
 
+// Every level: a second bot, an entry Shortcut over both, one made for Simplified Chinese and one
+// revoked at once; the Siri language is as it was.
+TEST_F(ShortcutsOverHost, DeveloperLaunchSeededToShortcutsLeavesEveryKind)
+{
+    bdk.createSession(std::string(DevSeed::fakeBot), 0);
+    bdk.createSession(std::string(DevSeed::fakeBot2), 0);
+    bdk.setAnswer(test::FakeBdk::Answer{.afterMs = 20});
+    auto e = env();
+    e.dev = true;
+    e.seed = DevSeed::Level::shortcuts;
+    e.sign = AppEnv::copyingSigner;
+    auto& m = launch(e);
+    const auto& s = m.snapshot();
+    ASSERT_EQ(s.bots.size(), 2u) << testing::PrintToString(toasts());
+    EXPECT_EQ(s.siriLang, "en-US");
+    ASSERT_EQ(s.tokens.size(), 4u);
+    EXPECT_EQ(s.tokens[1].mode, ShortcutMode::entry);
+    EXPECT_EQ(s.tokens[1].bots, (std::vector<std::string>{s.bots[0].key, s.bots[1].key}));
+    EXPECT_EQ(s.tokens[2].label, "居家对话");
+    EXPECT_EQ(s.tokens[2].siriLang, "zh-CN");
+    EXPECT_EQ(s.tokens[3].label, "Old Help");
+    EXPECT_EQ(s.tokens[3].state, TokenState::retired);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(s.tokens[i].state, TokenState::retired) << i;
+}
+
 } // namespace
