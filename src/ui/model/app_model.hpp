@@ -36,8 +36,13 @@
 
 namespace velmora {
 
+class AppModel;
 class BdkClient;
 class Desktop;
+
+namespace DevSeed {
+UiTask<void> run(AppModel& model, Level level);
+}
 class SystemAppearance;
 
 // The one application model: lives on the Qt main thread for the whole run, owns the gateway
@@ -325,6 +330,9 @@ private:
                                   bool isSigned, std::string host, bool conversation);
 
     std::shared_ptr<Desktop> desktop_;
+
+    // The seeding drives the model's own actions, and its settings write.
+    friend UiTask<void> DevSeed::run(AppModel& model, DevSeed::Level level);
 
 public:
     // Notices.

@@ -135,17 +135,10 @@ UiTask<bool> AppModel::giveSigningConsent()
 {
     if (snapshot_.appleSigning)
         co_return true;
-    std::exception_ptr failure;
-    try {
-        SettingsPatch patch;
-        patch.appleSigning = true;
-        co_await backend_->putSettings(std::move(patch));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        toast(message(failure), Toast::Kind::error);
-    else
+    SettingsPatch patch;
+    patch.appleSigning = true;
+    const bool written = co_await writeSettings(std::move(patch));
+    if (written)
         co_await refresh();
     backend_->log({{"event", "setup"}, {"action", "signing-consent"}, {"on", true}});
     co_return snapshot_.appleSigning;

@@ -56,17 +56,10 @@ UiTask<void> run(AppModel& model, Level level)
     const std::string botName = model.snapshot().bots.front().name;
     model.markLanguageSeen();
     if (!model.snapshot().appleSigning) {
-        std::exception_ptr failure;
-        try {
-            SettingsPatch patch;
-            patch.appleSigning = true;
-            co_await model.host().putSettings(std::move(patch));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure)
-            model.toast(model.message(failure), Toast::Kind::error);
-        else
+        SettingsPatch patch;
+        patch.appleSigning = true;
+        const bool written = co_await model.writeSettings(std::move(patch));
+        if (written)
             co_await model.refresh();
     }
     const auto made = co_await model.makeShortcut(askFor(botKey), true);
