@@ -123,7 +123,7 @@ asio::awaitable<AskResult> body(const Input& in)
         return readPage(client, sessionId, std::move(after));
     };
     FetchPage fetchPageWithRetry = [client, sessionId](std::string after) {
-        return retrying<Page>(readRetries, [client, sessionId, after]() { return readPage(client, sessionId, after); });
+        return retrying<HistoryPage>(readRetries, [client, sessionId, after]() { return readPage(client, sessionId, after); });
     };
     OnEntries watchUser;
     if (in.request.waitIdleMs >= 1)
@@ -270,7 +270,7 @@ asio::awaitable<AskResult> body(const Input& in)
 
 } // namespace
 
-asio::awaitable<Page> readPage(std::shared_ptr<BdkClient> client, std::string sessionId, std::string after)
+asio::awaitable<HistoryPage> readPage(std::shared_ptr<BdkClient> client, std::string sessionId, std::string after)
 {
     co_return co_await Deadline::run(
         WaitTime::maxMs, callOwned(std::move(client), [sessionId = std::move(sessionId), after = std::move(after)](BdkClient& c) {
@@ -296,7 +296,7 @@ asio::awaitable<T> retrying(int times, std::function<asio::awaitable<T>()> opera
     }
 }
 
-template asio::awaitable<Page> retrying<Page>(int, std::function<asio::awaitable<Page>()>);
+template asio::awaitable<HistoryPage> retrying<HistoryPage>(int, std::function<asio::awaitable<HistoryPage>()>);
 template asio::awaitable<SendResult> retrying<SendResult>(int, std::function<asio::awaitable<SendResult>()>);
 
 AskResult finish(const Input& in, Ending ending)

@@ -92,7 +92,7 @@ asio::awaitable<AskResult> run(std::shared_ptr<const Input> in);
 
 // One page of history; the caller stops waiting at once when its task is cancelled, even when the
 // client does not notice (the client is kept alive until its call ends).
-asio::awaitable<Page> readPage(std::shared_ptr<BdkClient> client, std::string sessionId, std::string after);
+asio::awaitable<HistoryPage> readPage(std::shared_ptr<BdkClient> client, std::string sessionId, std::string after);
 
 // Runs `operation`, again after a network or upstream BdkError up to `times` more times, pausing
 // 200, 400, ... ms; a cancellation of the task ends it with operation_aborted.

@@ -46,7 +46,7 @@ public:
     // The user's session of that name; the service creates it when none exists.
     virtual asio::awaitable<NamedSession> getOrCreateSession(std::string name) = 0;
     // The history entries updated after the given sequence number.
-    virtual asio::awaitable<Page> getEntries(std::string sessionId, std::string afterUpdatedSeq) = 0;
+    virtual asio::awaitable<HistoryPage> getEntries(std::string sessionId, std::string afterUpdatedSeq) = 0;
     virtual asio::awaitable<SendResult> sendMessage(std::string sessionId, std::string messageId,
                                                     std::string text) = 0;
 };

@@ -22,7 +22,7 @@ namespace {
 asio::awaitable<SyncResult> readAll(std::shared_ptr<BdkClient> client, std::string sessionId, std::int64_t maxPages)
 {
     co_return co_await syncToEnd(
-        "-1", "-1", maxPages, nullptr, [client, sessionId](std::string cursor) -> asio::awaitable<Page> {
+        "-1", "-1", maxPages, nullptr, [client, sessionId](std::string cursor) -> asio::awaitable<HistoryPage> {
             const auto state = co_await asio::this_coro::cancellation_state;
             if (state.cancelled() != asio::cancellation_type::none)
                 throw asio::system_error(asio::error::operation_aborted);

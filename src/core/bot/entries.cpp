@@ -122,7 +122,7 @@ void from_json(const nlohmann::json& j, Entry& out)
     out.createdAtMs = JsonField::lenientNumber(j, "createdAtMs");
 }
 
-void from_json(const nlohmann::json& j, Page& out)
+void from_json(const nlohmann::json& j, HistoryPage& out)
 {
     requireObject(j, "a page");
     out.entries.clear();

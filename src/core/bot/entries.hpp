@@ -60,12 +60,14 @@ struct Entry {
     bool operator==(const Entry&) const = default;
 };
 
-struct Page {
+// One page of a session's history. Not named Page: the app's window pages have that name in this
+// namespace, and one program links both (two classes of one name there break each other's templates).
+struct HistoryPage {
     std::vector<Entry> entries;
     std::string latestUpdatedSeq;
     std::optional<Turn> turn;
 
-    bool operator==(const Page&) const = default;
+    bool operator==(const HistoryPage&) const = default;
 };
 
 // Readers throw DecodeError (or nlohmann's own errors) on a value they cannot read.
@@ -75,6 +77,6 @@ void to_json(nlohmann::json& j, const JSONValue& value);
 void from_json(const nlohmann::json& j, Turn& out);
 void to_json(nlohmann::json& j, const Turn& turn);
 void from_json(const nlohmann::json& j, Entry& out);
-void from_json(const nlohmann::json& j, Page& out);
+void from_json(const nlohmann::json& j, HistoryPage& out);
 
 } // namespace velmora

@@ -23,7 +23,7 @@ asio::awaitable<SyncResult> syncToEnd(std::string cursor, std::string maxSeq, st
     SyncResult result;
     result.cursor = std::move(cursor);
     for (;;) {
-        Page page = co_await fetchPage(result.cursor);
+        HistoryPage page = co_await fetchPage(result.cursor);
         result.turn = std::move(page.turn);
         if (onEntries)
             onEntries(page.entries);

@@ -36,7 +36,7 @@ private:
     std::int64_t maxPages_;
 };
 
-using FetchPage = std::function<asio::awaitable<Page>(std::string cursor)>;
+using FetchPage = std::function<asio::awaitable<HistoryPage>(std::string cursor)>;
 using OnEntries = std::function<void(const std::vector<Entry>&)>;
 // Where a read stands after each page that moved on: the cursor the next page is fetched with and
 // the canonical greatest seq so far. A read that fails later may be continued from there.

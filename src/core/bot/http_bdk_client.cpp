@@ -126,9 +126,9 @@ asio::awaitable<NamedSession> HTTPBdkClient::getOrCreateSession(std::string name
     co_return co_await call<NamedSession>("POST", "", Body { { "name", std::move(name) } });
 }
 
-asio::awaitable<Page> HTTPBdkClient::getEntries(std::string sessionId, std::string afterUpdatedSeq)
+asio::awaitable<HistoryPage> HTTPBdkClient::getEntries(std::string sessionId, std::string afterUpdatedSeq)
 {
-    co_return co_await call<Page>(
+    co_return co_await call<HistoryPage>(
         "GET", "/" + encodeSegment(sessionId) + "/entries?afterUpdatedSeq=" + encodeSegment(afterUpdatedSeq),
         std::nullopt);
 }

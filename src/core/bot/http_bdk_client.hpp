@@ -27,7 +27,7 @@ public:
                   std::int64_t callTimeoutMs);
 
     asio::awaitable<NamedSession> getOrCreateSession(std::string name) override;
-    asio::awaitable<Page> getEntries(std::string sessionId, std::string afterUpdatedSeq) override;
+    asio::awaitable<HistoryPage> getEntries(std::string sessionId, std::string afterUpdatedSeq) override;
     asio::awaitable<SendResult> sendMessage(std::string sessionId, std::string messageId, std::string text) override;
 
     const std::string& baseURL() const { return baseURL_; }

@@ -69,7 +69,7 @@ public:
         co_return NamedSession { "77", name, std::nullopt, std::nullopt };
     }
 
-    asio::awaitable<Page> getEntries(std::string sessionId, std::string after) override
+    asio::awaitable<HistoryPage> getEntries(std::string sessionId, std::string after) override
     {
         const int call = ++gets;
         if (beforeGet)
@@ -83,7 +83,7 @@ public:
                   [](const Entry& a, const Entry& b) { return std::stoll(*a.updatedSeq) < std::stoll(*b.updatedSeq); });
         if (newer.size() > pageSize)
             newer.resize(pageSize);
-        Page page;
+        HistoryPage page;
         page.latestUpdatedSeq = newer.empty() ? after : *newer.back().updatedSeq;
         page.entries = std::move(newer);
         page.turn = turn;

@@ -23,13 +23,13 @@ namespace {
 class ScriptedClient : public BdkClient {
 public:
     NamedSession session;
-    std::vector<Page> pages;
+    std::vector<HistoryPage> pages;
     std::vector<std::string> cursors;
     int pageDelayMs = 0;
 
     asio::awaitable<NamedSession> getOrCreateSession(std::string) override { co_return session; }
 
-    asio::awaitable<Page> getEntries(std::string, std::string after) override
+    asio::awaitable<HistoryPage> getEntries(std::string, std::string after) override
     {
         cursors.push_back(after);
         if (pageDelayMs > 0) {
@@ -37,7 +37,7 @@ public:
             co_await t.async_wait(asio::use_awaitable);
         }
         const auto i = cursors.size() - 1;
-        co_return i < pages.size() ? pages[i] : Page { {}, after, {} };
+        co_return i < pages.size() ? pages[i] : HistoryPage { {}, after, {} };
     }
 
     asio::awaitable<SendResult> sendMessage(std::string, std::string, std::string) override { co_return SendResult {}; }
@@ -99,22 +99,22 @@ TEST(ColdSync, LatestBotTextAndCounts)
 {
     struct Case {
         const char* name;
-        std::vector<Page> pages;
+        std::vector<HistoryPage> pages;
         ColdSync expected;
     };
     const Case cases[] = {
-        { "empty history", { Page { {}, "-1", Turn::idleNow } }, { "-1", "-1", 1, 0, Turn::idleNow, std::nullopt } },
+        { "empty history", { HistoryPage { {}, "-1", Turn::idleNow } }, { "-1", "-1", 1, 0, Turn::idleNow, std::nullopt } },
         { "numeric, not text order",
-          { Page { { said("10", "ten"), said("9", "nine") }, "10", {} }, Page { {}, "10", {} } },
+          { HistoryPage { { said("10", "ten"), said("9", "nine") }, "10", {} }, HistoryPage { {}, "10", {} } },
           { "10", "10", 2, 2, {}, "ten" } },
         { "equal seq: the later delivered wins",
-          { Page { { said("4", "first") }, "4", {} }, Page { { said("4", "second") }, "5", {} } },
+          { HistoryPage { { said("4", "first") }, "4", {} }, HistoryPage { { said("4", "second") }, "5", {} } },
           { "5", "4", 3, 2, {}, "second" } },
         { "blank or absent later texts are ignored; the kept text is untrimmed",
-          { Page { { said("1", "  hi \n"), said("2", " \n\t"), said("3", std::nullopt) }, "3", {} } },
+          { HistoryPage { { said("1", "  hi \n"), said("2", " \n\t"), said("3", std::nullopt) }, "3", {} } },
           { "3", "3", 2, 3, {}, "  hi \n" } },
         { "user messages never count as the bot's",
-          { Page { { said("1", "bot"), said("2", "me", "message") }, "2", {} } }, { "2", "2", 2, 2, {}, "bot" } },
+          { HistoryPage { { said("1", "bot"), said("2", "me", "message") }, "2", {} } }, { "2", "2", 2, 2, {}, "bot" } },
     };
     for (const auto& c : cases) {
         auto client = std::make_shared<ScriptedClient>();
@@ -129,7 +129,7 @@ TEST(ColdSync, PageCapAndTimeLimit)
 {
     auto client = std::make_shared<ScriptedClient>();
     for (int i = 1; i <= 4; ++i)
-        client->pages.push_back(Page { { said(std::to_string(i), "x") }, std::to_string(i), {} });
+        client->pages.push_back(HistoryPage { { said(std::to_string(i), "x") }, std::to_string(i), {} });
     asio::io_context ctx;
     EXPECT_THROW(runBlocking(ctx, Bots::coldSync(client, "5", 3, 120000)), HistoryTooLongError);
 

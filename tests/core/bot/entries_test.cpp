@@ -60,7 +60,7 @@ TEST(JSONValue, ReadsAnyValueAndWritesOtherAsNull)
     EXPECT_EQ(json(Turn::idleNow), json::parse(R"({"idle":true,"inFlight":false,"queued":0})"));
 }
 
-TEST(Page, DecodesEntriesWithTheirFallbacks)
+TEST(HistoryPage, DecodesEntriesWithTheirFallbacks)
 {
     const auto page = json::parse(R"({
         "entries": [
@@ -69,19 +69,19 @@ TEST(Page, DecodesEntriesWithTheirFallbacks)
         ],
         "latestUpdatedSeq": 9,
         "turn": {"idle": [1], "inFlight": null, "queued": 2}
-    })").get<Page>();
+    })").get<HistoryPage>();
     ASSERT_EQ(page.entries.size(), 2u);
     EXPECT_EQ(page.entries[0], (Entry { "42", std::nullopt, "message", "user", "hi", 1.5 }));
     EXPECT_EQ(page.entries[1], (Entry { "7", "9", "send-message", std::nullopt, std::nullopt, std::nullopt }));
     EXPECT_EQ(page.latestUpdatedSeq, "9");
     EXPECT_EQ(page.turn, (Turn { JSONValue { JSONValue::Other {} }, std::nullopt, JSONValue { 2.0 } }));
 
-    const auto bare = json::parse(R"({"latestUpdatedSeq": "-1", "turn": "busy"})").get<Page>();
+    const auto bare = json::parse(R"({"latestUpdatedSeq": "-1", "turn": "busy"})").get<HistoryPage>();
     EXPECT_TRUE(bare.entries.empty());
     EXPECT_FALSE(bare.turn.has_value());
 }
 
-TEST(Page, OneBadEntryOrMissingCursorFailsThePage)
+TEST(HistoryPage, OneBadEntryOrMissingCursorFailsThePage)
 {
     const char* bad[] = {
         R"([])",
@@ -98,7 +98,7 @@ TEST(Page, OneBadEntryOrMissingCursorFailsThePage)
         R"({"entries": [7], "latestUpdatedSeq": "1"})",
     };
     for (const char* text : bad)
-        EXPECT_ANY_THROW(json::parse(text).get<Page>()) << text;
+        EXPECT_ANY_THROW(json::parse(text).get<HistoryPage>()) << text;
 }
 
 TEST(NamedSession, EachFieldFallsBackOnItsOwn)

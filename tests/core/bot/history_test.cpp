@@ -21,7 +21,7 @@ Entry entry(std::string seq, std::string kind = "send-message")
 
 // Pages by the cursor they answer; records every cursor asked for and every onEntries call.
 struct History {
-    std::map<std::string, Page> pages;
+    std::map<std::string, HistoryPage> pages;
     std::vector<std::string> asked;
     std::vector<std::size_t> seen;
 
@@ -31,7 +31,7 @@ struct History {
         return runBlocking(ctx,
                            syncToEnd(std::move(cursor), std::move(maxSeq), maxPages,
                                      [this](const std::vector<Entry>& es) { seen.push_back(es.size()); },
-                                     [this](std::string c) -> asio::awaitable<Page> {
+                                     [this](std::string c) -> asio::awaitable<HistoryPage> {
                                          asked.push_back(c);
                                          co_return pages.at(c);
                                      }));
@@ -44,7 +44,7 @@ TEST(SyncToEnd, FollowsTheCursorToTheEnd)
 {
     struct Case {
         const char* name;
-        std::map<std::string, Page> pages;
+        std::map<std::string, HistoryPage> pages;
         std::string cursor, maxSeq;
         std::int64_t maxPages;
         std::vector<std::string> asked;
@@ -54,25 +54,25 @@ TEST(SyncToEnd, FollowsTheCursorToTheEnd)
     const Turn busy { JSONValue { false }, std::nullopt, std::nullopt };
     const Case cases[] = {
         { "empty first page keeps the cursor and canonical maxSeq",
-          { { "4", Page { {}, "9", busy } } }, "4", "007", 20, { "4" }, "4", "7", 0 },
-        { "-0 is 0", { { "-1", Page { {}, "-1", {} } } }, "-1", "-0", 20, { "-1" }, "-1", "0", 0 },
+          { { "4", HistoryPage { {}, "9", busy } } }, "4", "007", 20, { "4" }, "4", "7", 0 },
+        { "-0 is 0", { { "-1", HistoryPage { {}, "-1", {} } } }, "-1", "-0", 20, { "-1" }, "-1", "0", 0 },
         { "two pages, the second empty",
-          { { "-1", Page { { entry("3"), entry("5") }, "5", {} } }, { "5", Page { {}, "5", {} } } },
+          { { "-1", HistoryPage { { entry("3"), entry("5") }, "5", {} } }, { "5", HistoryPage { {}, "5", {} } } },
           "-1", "-1", 20, { "-1", "5" }, "5", "5", 2 },
         { "three pages, an entry delivered twice stays twice",
-          { { "-1", Page { { entry("3") }, "3", {} } },
-            { "3", Page { { entry("3"), entry("8") }, "8", {} } },
-            { "8", Page { {}, "8", {} } } },
+          { { "-1", HistoryPage { { entry("3") }, "3", {} } },
+            { "3", HistoryPage { { entry("3"), entry("8") }, "8", {} } },
+            { "8", HistoryPage { {}, "8", {} } } },
           "-1", "-1", 3, { "-1", "3", "8" }, "8", "8", 3 },
         { "a page that leaves the cursor where it was ends the read",
-          { { "5", Page { { entry("6") }, "5", {} } } }, "5", "5", 20, { "5" }, "5", "6", 1 },
+          { { "5", HistoryPage { { entry("6") }, "5", {} } } }, "5", "5", 20, { "5" }, "5", "6", 1 },
         { "cursors compare as text",
-          { { "5", Page { { entry("6") }, "05", {} } }, { "05", Page { {}, "05", {} } } },
+          { { "5", HistoryPage { { entry("6") }, "05", {} } }, { "05", HistoryPage { {}, "05", {} } } },
           "5", "5", 20, { "5", "05" }, "05", "6", 1 },
         { "a known maxSeq above every entry stays",
-          { { "1", Page { { entry("7") }, "1", {} } } }, "1", "9", 20, { "1" }, "1", "9", 1 },
+          { { "1", HistoryPage { { entry("7") }, "1", {} } } }, "1", "9", 20, { "1" }, "1", "9", 1 },
         { "seq order is numeric and signed",
-          { { "1", Page { { entry("-3"), entry("2"), entry("10") }, "1", {} } } }, "1", "-1", 20, { "1" }, "1",
+          { { "1", HistoryPage { { entry("-3"), entry("2"), entry("10") }, "1", {} } } }, "1", "-1", 20, { "1" }, "1",
           "10", 3 },
     };
     for (const auto& c : cases) {
@@ -90,8 +90,8 @@ TEST(SyncToEnd, FollowsTheCursorToTheEnd)
 TEST(SyncToEnd, TurnIsTheLastPagesTurn)
 {
     History h;
-    h.pages["-1"] = Page { { entry("1") }, "1", Turn::idleNow };
-    h.pages["1"] = Page { {}, "1", std::nullopt };
+    h.pages["-1"] = HistoryPage { { entry("1") }, "1", Turn::idleNow };
+    h.pages["1"] = HistoryPage { {}, "1", std::nullopt };
     EXPECT_EQ(h.sync("-1", "-1", 5).turn, std::nullopt);
 
     h.pages["1"].turn = Turn::idleNow;
@@ -113,8 +113,8 @@ TEST(SyncToEnd, PageCap)
 
     // The last allowed page still moves on: too long, even though the next page would be empty.
     History one;
-    one.pages["-1"] = Page { { entry("1") }, "1", {} };
-    one.pages["1"] = Page { {}, "1", {} };
+    one.pages["-1"] = HistoryPage { { entry("1") }, "1", {} };
+    one.pages["1"] = HistoryPage { {}, "1", {} };
     try {
         one.sync("-1", "-1", 1);
         ADD_FAILURE();
@@ -131,8 +131,8 @@ TEST(SyncToEnd, MalformedSequenceNumbers)
     EXPECT_THROW(h.sync("-1", "x", 0), SeqError); // checked before the cap
     EXPECT_TRUE(h.asked.empty());
 
-    h.pages["-1"] = Page { { entry("1") }, "1", {} };
-    h.pages["1"] = Page { { entry("2"), entry("12a") }, "2", {} };
+    h.pages["-1"] = HistoryPage { { entry("1") }, "1", {} };
+    h.pages["1"] = HistoryPage { { entry("2"), entry("12a") }, "2", {} };
     EXPECT_THROW(h.sync("-1", "-1", 20), SeqError);
     EXPECT_EQ(h.seen, (std::vector<std::size_t> { 1, 2 })); // both pages were handed out before the failure
 }
@@ -144,9 +144,9 @@ TEST(SyncToEnd, FetchFailurePassesUnchanged)
         Refused() : Error("refused") {}
     };
     EXPECT_THROW(runBlocking(ctx, syncToEnd("-1", "-1", 3, nullptr,
-                                            [](std::string) -> asio::awaitable<Page> {
+                                            [](std::string) -> asio::awaitable<HistoryPage> {
                                                 throw Refused();
-                                                co_return Page {};
+                                                co_return HistoryPage {};
                                             })),
                  Refused);
 }

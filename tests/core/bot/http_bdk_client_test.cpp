@@ -75,7 +75,7 @@ TEST_F(WireTest, EveryCallWithItsHeadersPathAndBody)
     EXPECT_EQ(session.latestUpdatedSeq, "-1");
     EXPECT_EQ(runBlocking(ctx, c.sendMessage(session.id, "m1", "hi \"there\"")).delivery, "accepted_temporal");
     EXPECT_EQ(runBlocking(ctx, c.sendMessage(session.id, "m1", "again")).delivery, "duplicate");
-    const Page page = runBlocking(ctx, c.getEntries(session.id, "-1"));
+    const HistoryPage page = runBlocking(ctx, c.getEntries(session.id, "-1"));
     ASSERT_EQ(page.entries.size(), 1u);
     EXPECT_EQ(page.entries[0].text, "hi \"there\"");
     EXPECT_EQ(page.entries[0].role, "user");
@@ -253,7 +253,7 @@ TEST_F(WireTest, CallerCancellationIsNoBdkError)
     std::exception_ptr outcome;
     bool done = false;
     auto c = client();
-    asio::co_spawn(ctx, c.getEntries(id, "-1"), asio::bind_cancellation_slot(cancel.slot(), [&](std::exception_ptr e, Page) {
+    asio::co_spawn(ctx, c.getEntries(id, "-1"), asio::bind_cancellation_slot(cancel.slot(), [&](std::exception_ptr e, HistoryPage) {
                        outcome = e;
                        done = true;
                    }));
