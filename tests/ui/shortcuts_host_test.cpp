@@ -27,6 +27,18 @@ struct ShortcutsOverHost : test::HostFixture {
         request.url = url;
         return runBlocking(loop, transport.send(std::move(request)));
     }
+    // A developer launch seeded to `level`, the fake bot service answering at once.
+    AppModel& launchSeeded(DevSeed::Level level)
+    {
+        bdk.createSession(std::string(DevSeed::fakeBot), 0);
+        bdk.createSession(std::string(DevSeed::fakeBot2), 0);
+        bdk.setAnswer(test::FakeBdk::Answer{.afterMs = 20});
+        auto e = env();
+        e.dev = true;
+        e.seed = level;
+        e.sign = AppEnv::copyingSigner;
+        return launch(e);
+    }
 };
 
 // Unsigned, then signed by the developer signer after the consent; the file goes out by link once.
@@ -88,13 +100,7 @@ TEST_F(ShortcutsOverHost, MakesUnsignedAndSignedShortcutsAndHandsOutTheirFiles)
 // questions asked of the running gateway.
 TEST_F(ShortcutsOverHost, DeveloperLaunchSeededToActivityLeavesTheRecordAndTheQuestions)
 {
-    bdk.createSession(std::string(DevSeed::fakeBot), 0);
-    bdk.setAnswer(test::FakeBdk::Answer{.afterMs = 20});
-    auto e = env();
-    e.dev = true;
-    e.seed = DevSeed::Level::activity;
-    e.sign = AppEnv::copyingSigner;
-    auto& m = launch(e);
+    auto& m = launchSeeded(DevSeed::Level::activity);
     ASSERT_TRUE(m.loaded());
     ASSERT_EQ(m.snapshot().bots.size(), 1u) << testing::PrintToString(toasts());
     ASSERT_EQ(m.snapshot().tokens.size(), 1u);
@@ -134,14 +140,7 @@ TEST_F(ShortcutsOverHost, DeveloperLaunchSeededToActivityLeavesTheRecordAndTheQu
 // revoked at once; the Siri language is as it was.
 TEST_F(ShortcutsOverHost, DeveloperLaunchSeededToShortcutsLeavesEveryKind)
 {
-    bdk.createSession(std::string(DevSeed::fakeBot), 0);
-    bdk.createSession(std::string(DevSeed::fakeBot2), 0);
-    bdk.setAnswer(test::FakeBdk::Answer{.afterMs = 20});
-    auto e = env();
-    e.dev = true;
-    e.seed = DevSeed::Level::shortcuts;
-    e.sign = AppEnv::copyingSigner;
-    auto& m = launch(e);
+    auto& m = launchSeeded(DevSeed::Level::shortcuts);
     const auto& s = m.snapshot();
     ASSERT_EQ(s.bots.size(), 2u) << testing::PrintToString(toasts());
     EXPECT_EQ(s.siriLang, "en-US");
