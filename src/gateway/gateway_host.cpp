@@ -221,7 +221,7 @@ asio::awaitable<void> GatewayHost::startOwned()
     server_ = std::move(server);
 
     if (keepAwake_.value_or(options_.keepAwake))
-        co_await WorkerPool::runOn<void>(awakeLane_->strand, [awake = awake_] { (void)awake->hold(); });
+        (void)co_await onAwakeLane([](AwakeService& awake) { return awake.hold(); });
 
     if (options_.controlSocket)
         control_ = std::make_unique<ControlServer>(options_.home.controlSocket(), core_.get_executor(),
@@ -289,10 +289,10 @@ asio::awaitable<void> GatewayHost::teardown()
     } catch (...) {
         // Closing leaves nothing to undo.
     }
-    try {
-        co_await WorkerPool::runOn<void>(awakeLane_->strand, [awake = awake_] { awake->release(); });
-    } catch (...) {
-    }
+    (void)co_await onAwakeLane([](AwakeService& awake) {
+        awake.release();
+        return false;
+    });
     if (owner_) {
         owner_->release();
         owner_.reset();
@@ -303,12 +303,32 @@ asio::awaitable<void> GatewayHost::teardown()
 void GatewayHost::setKeepAwake(bool on)
 {
     keepAwake_ = on;
-    asio::post(awakeLane_->strand, [awake = awake_, hold = on && server_ != nullptr] {
+    ++awakeCalls_;
+    asio::post(awakeLane_->strand, [awake = awake_, hold = on && server_ != nullptr, core = core_.get_executor(),
+                                    host = weak_from_this()] {
         if (hold)
             (void)awake->hold();
         else
             awake->release();
+        asio::post(core, [host] {
+            if (const auto alive = host.lock())
+                --alive->awakeCalls_;
+        });
     });
+}
+
+asio::awaitable<bool> GatewayHost::onAwakeLane(std::function<bool(AwakeService&)> fn)
+{
+    const auto self = shared_from_this();
+    ++awakeCalls_;
+    bool result = false;
+    try {
+        result = co_await WorkerPool::runOn<bool>(awakeLane_->strand,
+                                                  [awake = awake_, fn = std::move(fn)] { return fn(*awake); });
+    } catch (...) {
+    }
+    --awakeCalls_;
+    co_return result;
 }
 
 asio::awaitable<GatewayStatus> GatewayHost::status()
@@ -330,8 +350,12 @@ asio::awaitable<GatewayStatus> GatewayHost::status()
     if (const auto source = credentialStatus_->source())
         s.credential = std::string(rawValue(*source));
     s.accepted = std::string(rawValue(credentialStatus_->state()));
-    // After every keep-awake call made before this one.
-    s.awake = co_await WorkerPool::runOn<bool>(awakeLane_->strand, [awake = awake_] { return awake->isHeld(); });
+    // Reflects every keep-awake call made before; read here at once when none is under way, so the
+    // status does not wait for a free worker.
+    if (awakeCalls_ == 0)
+        s.awake = awake_->isHeld();
+    else
+        s.awake = co_await onAwakeLane([](AwakeService& awake) { return awake.isHeld(); });
     s.textHistory = activity_->textAllowed();
     s.bots = static_cast<std::int64_t>(config_->bots().size());
     s.probeWait = options_.probeWait;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +94,8 @@ private:
     GatewayHost(asio::io_context& core, GatewayOptions options, std::unique_ptr<AwakeBackend> awake);
 
     asio::awaitable<void> startOwned();
+    // Runs `fn` on the keep-awake lane after every keep-awake call made before; never fails.
+    asio::awaitable<bool> onAwakeLane(std::function<bool(AwakeService&)> fn);
     // Each step acts on what is there; never fails.
     asio::awaitable<void> teardown();
 
@@ -109,6 +112,8 @@ private:
     // Held by each keep-awake call in flight on awakeLane_ too.
     std::shared_ptr<AwakeService> awake_;
     std::unique_ptr<AwakeLane> awakeLane_;
+    // Keep-awake calls made and not yet ended; while there are none, nothing holds the service's lock.
+    std::int64_t awakeCalls_ = 0;
     std::unique_ptr<JSONLLogger> logger_;
     std::shared_ptr<SettingsCache> settingsCache_;
     // The bot-service clients' own transport when none is injected, made at the first start.

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "core/async/core_loop.hpp"
+#include "core/async/worker_pool.hpp"
 #include "core/bot/curl_transport.hpp"
 #include "core/store/file_lock.hpp"
 #include "core/store/token_store.hpp"
@@ -322,6 +323,29 @@ TEST_F(GatewayHostTest, KeepAwakeNeverHoldsUpTheCoreThread)
     EXPECT_FALSE(onCore(host->status()).awake);
     EXPECT_EQ(gate->seen(), (std::vector<std::string>{"create", "release", "create", "release"}));
     EXPECT_FALSE(gate->calledOnCore) << "logind was called on the core thread";
+}
+
+TEST_F(GatewayHostTest, StatusDoesNotWaitForABusyWorkerPool)
+{
+    auto host = make(options());
+    onCore(host->start());
+    // Every worker is busy with something long (a signing process, say).
+    auto gate = std::make_shared<std::promise<void>>();
+    const std::shared_future<void> opened = gate->get_future().share();
+    auto busy = std::make_shared<std::atomic<int>>(0);
+    for (int i = 0; i < 4; ++i)
+        asio::post(WorkerPool::pool(), [opened, busy] {
+            ++*busy;
+            opened.wait();
+        });
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (*busy < 4 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    auto status = loop.spawn(host->status());
+    const bool answered = status.wait_for(3s) == std::future_status::ready;
+    gate->set_value();
+    EXPECT_TRUE(answered) << "the status waited for a worker although no keep-awake call was under way";
+    EXPECT_TRUE(status.get().running);
 }
 
 TEST_F(GatewayHostTest, TwoStopsAtOnce)
