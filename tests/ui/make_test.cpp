@@ -289,6 +289,33 @@ TEST_F(Making, ABatchOfReplacementsStopsWhenTheSiriLanguageChanges)
     EXPECT_FALSE(m.replacing());
 }
 
+// Two batches asked for together: the one that waited for its consent gives way to the other.
+TEST_F(Making, ABatchWaitingForConsentDoesNotRunBesideAnother)
+{
+    auto a = token("aaaaaaaaaaa1", "kitchen", TokenState::active);
+    a.siriLang = "de-DE";
+    script->tokens = {a};
+    auto& m = make();
+    auto prefs = m.prefs();
+    prefs.siriLangBefore = "de-DE";
+    m.setPrefs(prefs);
+    ready();
+    script->hold.insert("putSettings");
+    auto first = m.makeReplacements(std::nullopt, true);
+    ASSERT_TRUE(test::spinUntil([&] { return script->isWaiting("putSettings"); }));
+    EXPECT_FALSE(m.replacing()) << "set only once the consent is in";
+    script->hold.insert("makeShortcut");
+    auto second = m.makeReplacements(std::nullopt, false);
+    ASSERT_TRUE(test::spinUntil([&] { return script->isWaiting("makeShortcut"); }));
+    script->release("putSettings");
+    EXPECT_TRUE(test::await(std::move(first)).empty());
+    EXPECT_TRUE(m.replacing());
+    script->release("makeShortcut");
+    EXPECT_EQ(test::await(std::move(second)).size(), 1u);
+    EXPECT_EQ(script->orders.size(), 1u);
+    EXPECT_FALSE(m.replacing());
+}
+
 TEST_F(Making, ABatchWhoseMakingsAllFailLeavesTheBuild)
 {
     auto a = token("aaaaaaaaaaa1", "kitchen", TokenState::active);
