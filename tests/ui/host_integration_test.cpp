@@ -59,4 +59,15 @@ TEST_F(HostIntegration, LaunchShowsTheStoresAndShutdownLeavesTheFolderFree)
     EXPECT_TRUE(test::spinUntil([] { return !threadNamed("velmora.control"); }, 5000));
 }
 
+TEST_F(HostIntegration, AnActionStillWaitingOnTheHostWhenTheModelGoesIsLetGoSafely)
+{
+    auto& m = launch();
+    test::await(m.shutdown());
+    spawn(m.setUsageCounts(true));  // its settings write is on its way to the core thread
+    model.reset();
+    // Its result comes back to a model that is gone: the action is dropped without holding the
+    // last share of the host, which would then go here, after its core loop (ASan fails here).
+    test::spinFor(300);
+}
+
 } // namespace

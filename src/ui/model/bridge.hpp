@@ -153,7 +153,11 @@ public:
     {
         st_->handle = h;
         st_->promise = &h.promise();
-        launch_(st_);
+        // The work holds its own copy of what it needs; the waiting frame keeps none, so it never
+        // holds the last share of a core object (let go here, perhaps after the core loop ended).
+        const auto launch = std::move(launch_);
+        launch_ = nullptr;
+        launch(st_);
     }
     T await_resume()
     {
