@@ -204,6 +204,28 @@ TEST_F(HousekeepingOrder, FailuresShowTheirReasonAndStartTheGatewayAgain)
     EXPECT_TRUE(m.prefs().showMenuBar) << "the defaults";
 }
 
+// A preference written while the reset works on the folder recreates app.json from the old
+// preferences; the reset's own first-run step writes the defaults over it before it ends.
+TEST_F(HousekeepingOrder, APreferenceWrittenDuringTheResetDoesNotOutliveIt)
+{
+    auto& m = make();
+    m.finishMacHints();
+    m.dismissImport();
+    script->hold.insert("reset");
+    auto reset = m.resetEverything(false);
+    ASSERT_TRUE(script->isWaiting("reset"));
+    fs::remove(dir / "data" / "app.json");  // as the reset does
+    m.setShowMenuBar(false);
+    ASSERT_TRUE(AppPrefs::load(Home(dir / "data")).macHintsDone) << "the old preferences are back on disk";
+    script->release("reset");
+    ASSERT_TRUE(test::await(std::move(reset)));
+
+    AppPrefs expected;
+    expected.languageSeen = true;
+    EXPECT_EQ(m.prefs(), expected);
+    EXPECT_EQ(AppPrefs::load(Home(dir / "data")), expected);
+}
+
 TEST(LegacyFolderName, TildeForTheHomesOwnElseTheFullPath)
 {
     test::TempDir dir;
