@@ -1,10 +1,15 @@
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "core/store/file_lock.hpp"
+#include "core/store/file_util.hpp"
+#include "ui/dev_seed.hpp"
+#include "ui/model/host_backend.hpp"
 #include "ui/host_fixture.hpp"
 
 using namespace velmora;
@@ -68,6 +73,30 @@ TEST_F(HostIntegration, AnActionStillWaitingOnTheHostWhenTheModelGoesIsLetGoSafe
     // Its result comes back to a model that is gone: the action is dropped without holding the
     // last share of the host, which would then go here, after its core loop (ASan fails here).
     test::spinFor(300);
+}
+
+// The import's probe of the earlier gateway's ports connects to them and may wait (a hung gateway
+// with a full backlog); the core thread goes on serving the model meanwhile.
+TEST_F(HostIntegration, TheImportsPortProbeWaitsOffTheCoreThread)
+{
+    DevSeed::writeLegacyFolder(dir / "user");
+    HostBackend backend(home, env(), AppPrefs{});
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    auto probing = std::make_shared<std::atomic<bool>>(false);
+    auto import = backend.importLegacy(dir / "user" / ".velmora", {}, FileUtil::nowMs(),
+                                       [released, probing](std::int64_t) {
+                                           *probing = true;
+                                           released.wait();
+                                           return true;
+                                       });
+    ASSERT_TRUE(test::spinUntil([&] { return probing->load(); }));
+    auto status = backend.status();
+    const bool answered = test::spinUntil([&] { return status.done(); }, 3000);
+    release.set_value();
+    EXPECT_TRUE(answered) << "the core thread waited for the probe";
+    EXPECT_THROW(test::await(std::move(import)), TSImport::ImportError);
+    test::await(std::move(status));
 }
 
 } // namespace

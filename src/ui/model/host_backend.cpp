@@ -362,19 +362,21 @@ UiTask<void> HostBackend::dropAllDownloads()
 UiTask<TSImport::Report> HostBackend::importLegacy(std::filesystem::path from, std::set<std::string> keep, double now,
                                                    TSImport::PortTest isListening)
 {
-    co_return co_await onCore<TSImport::Report>(
-        &guard_, core_->ex(),
-        [from = std::move(from), to = home_, keep = std::move(keep), now, isListening = std::move(isListening)] {
-            return TSImport::run(from, to, keep, now, isListening);
-        });
+    // The file work and the probe of the earlier ports block: on a worker, with a loop of its own
+    // for the locks' waits, so the core thread goes on serving the model meanwhile.
+    co_return co_await onWorker(&guard_, [from = std::move(from), to = home_, keep = std::move(keep), now,
+                                          isListening = std::move(isListening)] {
+        asio::io_context own;
+        return runBlocking(own, TSImport::run(from, to, keep, now, isListening));
+    });
 }
 
 UiTask<void> HostBackend::reset(bool removeKey, std::filesystem::path userHome)
 {
-    co_await onCore<void>(&guard_, core_->ex(),
-                          [home = home_, removeKey, userHome = std::move(userHome)]() -> asio::awaitable<void> {
-                              co_await Reset::run(home, removeKey, userHome);
-                          });
+    co_await onWorker(&guard_, [home = home_, removeKey, userHome = std::move(userHome)] {
+        asio::io_context own;
+        runBlocking(own, Reset::run(home, removeKey, userHome));
+    });
 }
 
 UiTask<void> HostBackend::usageTick(Settings settings, std::string app, Lang lang)

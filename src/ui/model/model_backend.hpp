@@ -135,8 +135,8 @@ public:
     virtual UiTask<void> dropDownloads(std::string tokenId) = 0;
     virtual UiTask<void> dropAllDownloads() = 0;
 
-    // Housekeeping on the data folder; the gateway is stopped meanwhile. `isListening` runs on the
-    // core thread.
+    // Housekeeping on the data folder; the gateway is stopped meanwhile. Both block (file work,
+    // `isListening`'s connection attempts) and run on a worker.
     virtual UiTask<TSImport::Report> importLegacy(std::filesystem::path from, std::set<std::string> keep, double now,
                                                   TSImport::PortTest isListening) = 0;
     virtual UiTask<void> reset(bool removeKey, std::filesystem::path userHome) = 0;
