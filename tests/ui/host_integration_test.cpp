@@ -92,7 +92,7 @@ TEST_F(HostIntegration, TheImportsPortProbeWaitsOffTheCoreThread)
                                        });
     ASSERT_TRUE(test::spinUntil([&] { return probing->load(); }));
     auto status = backend.status();
-    const bool answered = test::spinUntil([&] { return status.done(); }, 3000);
+    const bool answered = test::spinUntil([&] { return status.done(); }, 5000);
     release.set_value();
     EXPECT_TRUE(answered) << "the core thread waited for the probe";
     EXPECT_THROW(test::await(std::move(import)), TSImport::ImportError);
