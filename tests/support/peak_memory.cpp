@@ -17,6 +17,13 @@ std::int64_t peakResidentBytes()
 
 bool resetPeakResident()
 {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    // The sanitizer's quarantine keeps freed blocks resident, so a peak says nothing about what
+    // the code under test holds.
+    return false;
+#endif
+#endif
     std::ofstream refs("/proc/self/clear_refs");
     refs << "5"; // resets the high-water mark
     refs.flush();
