@@ -29,7 +29,9 @@ std::shared_ptr<ChooserTables> ChooserTables::start(asio::any_io_executor core, 
         } catch (...) {
             // Nothing is lost: a Chooser call builds what is missing itself.
         }
-        asio::post(back, [self] {
+        // The tables go back with the end, so their timer is let go on the core thread: released here,
+        // it could outlive the loop, which may end as soon as `back` is gone.
+        asio::post(back, [self = std::move(self)] {
             self->built_ = true;
             self->ended_.cancel();
         });

@@ -1,8 +1,10 @@
 #include "core/conversation/chooser_tables.hpp"
 
+#include <algorithm>
 #include <future>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/cancellation_signal.hpp>
@@ -104,6 +106,29 @@ TEST(ChooserTables, BuildsTheChoosersTables)
     const std::vector<EntryChoice> choices{{"a", "s", "小明", {}}, {"b", "t", "Nova", {}}};
     EXPECT_TRUE(Chooser::match("晓明", choices, ReplyLang::zhCN) == Chooser::Match::fuzzy(0));
     workers.join();
+}
+
+// The owner lets go of the tables at once and the core loop ends as soon as the build's end is
+// back: the timer must never be destroyed on the worker after its loop is gone (a sanitizer finds
+// the race; a plain build rarely does).
+TEST(ChooserTables, TheLoopMayEndRightAfterTheBuildWithTheOwnerGone)
+{
+    // More threads than cores, so a worker is often preempted in the window.
+    const unsigned runners = 4 * std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> threads;
+    for (unsigned r = 0; r < runners; ++r)
+        threads.emplace_back([] {
+            for (int i = 0; i < 50; ++i) {
+                asio::thread_pool workers(1);
+                {
+                    CoreLoop loop;
+                    ChooserTables::start(loop.executor(), workers.get_executor(), [] {}).reset();
+                } // the loop joins once the build's end has come back, then goes
+                workers.join();
+            }
+        });
+    for (auto& t : threads)
+        t.join();
 }
 
 } // namespace
