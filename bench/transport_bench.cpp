@@ -1,132 +1,454 @@
-// Round trips of the curl transport against the loopback server, beside plain blocking
-// curl_easy_perform on one reused handle. Run by hand: build/bench/transport_bench
-#include <benchmark/benchmark.h>
+// One poll's exchange (a GET with the bot service's headers, a small JSON answer) against a loopback
+// server in another process, three ways, 1 and 16 requests in flight, in one run:
+// - raw: a minimal keep-alive HTTP/1.1 client on a blocking socket, one per lane (the floor);
+// - curl: blocking curl, one easy handle per lane reused with curl_easy_perform (keep-alive);
+// - transport: the project's CurlTransport, every lane a coroutine on the one loop.
+// Each request is timed on its own; median and p99 are printed with their ratio to the floor. Then
+// the heap the transport holds per request in flight (mallinfo2, main arena: the transport runs on
+// this thread) and what it keeps once idle.
+// Run by hand: build/bench/transport_bench [requests per case]
+// Instructions per request, by valgrind:
+//   valgrind --tool=callgrind --toggle-collect='*countedRequests*' build/bench/transport_bench --count 2000
+#include <malloc.h>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include <curl/curl.h>
 
 #include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
 #include <asio/io_context.hpp>
+#include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
 
-#include "core/async/core_loop.hpp"
 #include "core/bot/curl_transport.hpp"
-#include "support/loopback_server.hpp"
 
-namespace velmora {
 namespace {
 
-test::LoopbackServer& server()
+using velmora::CurlTransport;
+using velmora::HTTPRequest;
+using velmora::HTTPResponse;
+using Clock = std::chrono::steady_clock;
+
+// An entries page of a few short messages: what a poll brings back.
+const std::string answerBody = [] {
+    std::string body = R"({"entries":[)";
+    for (int i = 0; i < 3; ++i)
+        body += std::string(i ? "," : "") + R"({"id":"e)" + std::to_string(i)
+            + R"(","role":"assistant","text":"A short answer of about this length, as a bot gives it.","updatedSeq":")"
+            + std::to_string(100 + i) + R"("})";
+    return body + R"(],"latestUpdatedSeq":"102","turn":"idle"})";
+}();
+
+constexpr int holdMs = 300; // how long "/hold" keeps its answer back
+
+// ---- the server: a thread per connection, in a child process so it adds nothing to our heap ----
+
+bool sendAll(int fd, std::string_view bytes)
 {
-    static test::LoopbackServer s;
-    return s;
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
 }
 
-void routes()
+// The value of Content-Length in a header block, 0 when absent.
+std::size_t contentLength(std::string_view head)
 {
-    static const bool once = [] {
-        const test::ScriptedResponse pong{200, {{"Content-Type", "application/json"}}, "{\"delivery\":\"duplicate\"}"};
-        server().route("GET", "/ping", pong);
-        server().route("POST", "/ping", pong);
-        return true;
-    }();
-    (void)once;
+    std::string lower(head);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    const auto at = lower.find("\r\ncontent-length:");
+    return at == std::string::npos ? 0 : std::strtoull(lower.c_str() + at + 17, nullptr, 10);
 }
 
-// range(0): request body bytes (0 sends a GET).
-HTTPRequest request(std::int64_t bodyBytes)
+void serveConnection(int fd)
 {
-    HTTPRequest r{server().url("/ping"), bodyBytes ? "POST" : "GET",
-                  {{"authorization", "Bearer bench"}, {"content-type", "application/json"}},
-                  std::nullopt, 10000};
-    if (bodyBytes)
-        r.body = std::string(static_cast<std::size_t>(bodyBytes), 'b');
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+        + std::to_string(answerBody.size()) + "\r\n\r\n" + answerBody;
+    std::string in;
+    char buffer[16384];
+    for (;;) {
+        const auto end = in.find("\r\n\r\n");
+        const std::size_t whole = end == std::string::npos ? 0 : end + 4 + contentLength(std::string_view(in).substr(0, end));
+        if (end == std::string::npos || in.size() < whole) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            in.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        const bool hold = in.find(" /hold") < in.find("\r\n");
+        in.erase(0, whole);
+        if (hold)
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+        if (!sendAll(fd, answer))
+            break;
+    }
+    ::close(fd);
+}
+
+struct Server {
+    pid_t pid = -1;
+    std::uint16_t port = 0;
+
+    Server()
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener, 1024) != 0
+            || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            std::perror("server");
+            std::exit(1);
+        }
+        port = ntohs(address.sin_port);
+        pid = ::fork(); // before this process starts any thread
+        if (pid == 0) {
+            for (;;) {
+                const int fd = ::accept(listener, nullptr, nullptr);
+                if (fd < 0)
+                    continue;
+                const int one = 1;
+                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                std::thread(serveConnection, fd).detach();
+            }
+        }
+        ::close(listener);
+    }
+    ~Server()
+    {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+
+    std::string url(std::string_view path) const { return "http://127.0.0.1:" + std::to_string(port) + std::string(path); }
+};
+
+const Server* theServer = nullptr;
+
+const char* const pollPath = "/v0/grokbot/sessions/1234567890123456789/entries?afterUpdatedSeq=101";
+
+HTTPRequest pollRequest(std::string_view path = pollPath)
+{
+    HTTPRequest r;
+    r.url = theServer->url(path);
+    r.headers = {{"authorization", "Bearer k-0123456789abcdef0123456789abcdef"},
+                 {"content-type", "application/json"},
+                 {"x-cursor-client-type", "agent-serve"}};
+    r.timeoutMs = 10000;
+    r.maxBodyBytes = 4 * 1024 * 1024;
     return r;
 }
 
-asio::awaitable<void> sequential(benchmark::State& state, CurlTransport& transport, HTTPRequest r)
+// ---- the three clients; each lane runs `count` requests one after the other ----
+
+using Samples = std::vector<double>; // microseconds per request
+
+double microsSince(Clock::time_point start)
 {
-    for (auto _ : state) {
-        HTTPResponse response = co_await transport.send(r);
-        benchmark::DoNotOptimize(response.body.data());
-    }
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-void BM_CurlTransport(benchmark::State& state)
-{
-    routes();
-    asio::io_context ctx;
+struct RawLane {
+    int fd = -1;
+    std::string request;
+    std::string in;
+
+    RawLane()
     {
-        CurlTransport transport(ctx);
-        runBlocking(ctx, sequential(state, transport, request(state.range(0))));
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(theServer->port);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            std::perror("connect");
+            std::exit(1);
+        }
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        // What curl sends for the same request.
+        const HTTPRequest r = pollRequest();
+        request = std::string("GET ") + pollPath + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(theServer->port)
+            + "\r\nAccept: */*\r\n";
+        for (const auto& [name, value] : r.headers)
+            request += name + ": " + value + "\r\n";
+        request += "\r\n";
     }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_CurlTransport)->Arg(0)->Arg(4096)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    ~RawLane() { ::close(fd); }
 
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
+    void exchange()
+    {
+        if (!sendAll(fd, request))
+            std::exit(1);
+        char buffer[4096];
+        for (;;) {
+            const auto end = in.find("\r\n\r\n");
+            if (end != std::string::npos) {
+                const std::size_t whole = end + 4 + contentLength(std::string_view(in).substr(0, end));
+                if (in.size() >= whole) {
+                    in.erase(0, whole);
+                    return;
+                }
+            }
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                std::exit(1);
+            in.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+};
+
+std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* user)
 {
     static_cast<std::string*>(user)->append(data, size * count);
     return size * count;
 }
 
-void BM_CurlEasyBlocking(benchmark::State& state)
-{
-    routes();
-    const HTTPRequest r = request(state.range(0));
+struct CurlLane {
     CURL* easy = curl_easy_init();
-    std::string body;
     curl_slist* headers = nullptr;
-    for (const auto& [name, value] : r.headers)
-        headers = curl_slist_append(headers, (name + ": " + value).c_str());
-    headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_URL, r.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, 10000L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-    if (r.body) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body->size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body->data());
-    }
-    for (auto _ : state) {
-        body.clear();
-        if (curl_easy_perform(easy) != CURLE_OK) {
-            state.SkipWithError("curl_easy_perform failed");
-            break;
-        }
-        benchmark::DoNotOptimize(body.data());
-    }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(easy);
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_CurlEasyBlocking)->Arg(0)->Arg(4096)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    std::string body;
+    std::string url = theServer->url(pollPath);
 
-// Throughput with range(0) sends in flight at once on the one loop.
-void BM_CurlTransportConcurrent(benchmark::State& state)
-{
-    routes();
-    const auto inFlight = state.range(0);
-    asio::io_context ctx;
+    CurlLane()
     {
-        CurlTransport transport(ctx);
-        const HTTPRequest r = request(0);
-        for (auto _ : state) {
-            for (std::int64_t i = 0; i < inFlight; ++i)
-                asio::co_spawn(ctx, transport.send(r), [](std::exception_ptr e, HTTPResponse) {
-                    if (e)
-                        std::rethrow_exception(e);
-                });
-            ctx.restart();
-            ctx.run();
-        }
+        for (const auto& [name, value] : pollRequest().headers)
+            headers = curl_slist_append(headers, (name + ": " + value).c_str());
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, 10000L);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collectBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
     }
-    state.SetItemsProcessed(state.iterations() * inFlight);
+    ~CurlLane()
+    {
+        curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
+    }
+
+    void exchange()
+    {
+        body.clear();
+        if (curl_easy_perform(easy) != CURLE_OK || body.size() != answerBody.size())
+            std::exit(1);
+    }
+};
+
+// Lanes on threads of their own (the main thread takes lane 0, so one lane stays on it).
+template <class Lane>
+Samples threadLanes(int lanes, int count)
+{
+    std::vector<Samples> each(static_cast<std::size_t>(lanes));
+    auto run = [&](int i) {
+        Lane lane;
+        for (int w = 0; w < 20; ++w)
+            lane.exchange();
+        auto& samples = each[static_cast<std::size_t>(i)];
+        samples.reserve(static_cast<std::size_t>(count));
+        for (int n = 0; n < count; ++n) {
+            const auto start = Clock::now();
+            lane.exchange();
+            samples.push_back(microsSince(start));
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 1; i < lanes; ++i)
+        threads.emplace_back(run, i);
+    run(0);
+    for (auto& t : threads)
+        t.join();
+    Samples all;
+    for (auto& s : each)
+        all.insert(all.end(), s.begin(), s.end());
+    return all;
 }
-BENCHMARK(BM_CurlTransportConcurrent)->Arg(16)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+asio::awaitable<void> transportLane(CurlTransport& transport, int count, Samples& samples)
+{
+    const HTTPRequest request = pollRequest();
+    for (int n = 0; n < count; ++n) {
+        const auto start = Clock::now();
+        const HTTPResponse response = co_await transport.send(request);
+        if (response.body.size() != answerBody.size())
+            std::exit(1);
+        samples.push_back(microsSince(start));
+    }
+}
+
+Samples transportLanes(int lanes, int count)
+{
+    asio::io_context loop;
+    Samples all;
+    {
+        CurlTransport transport(loop);
+        Samples warm;
+        for (int i = 0; i < lanes; ++i)
+            asio::co_spawn(loop, transportLane(transport, 20, warm), asio::detached);
+        loop.run();
+        loop.restart();
+        all.reserve(static_cast<std::size_t>(lanes * count));
+        for (int i = 0; i < lanes; ++i)
+            asio::co_spawn(loop, transportLane(transport, count, all), asio::detached);
+        loop.run();
+    }
+    return all;
+}
+
+// ---- instructions per request under callgrind: only these functions are counted ----
+
+[[gnu::noinline]] void countedRequestsRaw(RawLane& lane, int count)
+{
+    for (int n = 0; n < count; ++n)
+        lane.exchange();
+}
+
+[[gnu::noinline]] void countedRequestsCurl(CurlLane& lane, int count)
+{
+    for (int n = 0; n < count; ++n)
+        lane.exchange();
+}
+
+[[gnu::noinline]] void countedRequestsTransport(asio::io_context& loop, CurlTransport& transport, int count)
+{
+    Samples ignored;
+    asio::co_spawn(loop, transportLane(transport, count, ignored), asio::detached);
+    loop.restart();
+    loop.run();
+}
+
+void countInstructions(int count)
+{
+    RawLane raw;
+    CurlLane curl;
+    asio::io_context loop;
+    CurlTransport transport(loop);
+    for (int w = 0; w < 20; ++w) {
+        raw.exchange();
+        curl.exchange();
+    }
+    countedRequestsTransport(loop, transport, 0); // nothing, but the loop's first run is out of the count
+    Samples warm;
+    asio::co_spawn(loop, transportLane(transport, 20, warm), asio::detached);
+    loop.run();
+    countedRequestsRaw(raw, count);
+    countedRequestsCurl(curl, count);
+    countedRequestsTransport(loop, transport, count);
+    std::printf("ran %d requests each; divide callgrind's inclusive Ir of countedRequests* by %d\n", count, count);
+}
+
+// ---- figures ----
+
+double percentile(Samples& s, double p)
+{
+    std::sort(s.begin(), s.end());
+    const auto at = static_cast<std::size_t>(p * static_cast<double>(s.size() - 1) + 0.5);
+    return s[std::min(at, s.size() - 1)];
+}
+
+std::size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+// Heap the transport holds per request while `inFlight` wait for their answers, and per request
+// of that burst once all are answered (idle handles kept, connections kept alive).
+void heapPerRequest(int inFlight)
+{
+    asio::io_context loop;
+    const std::size_t before = heapInUse();
+    std::size_t idle = 0;
+    std::size_t during = 0;
+    std::size_t after = 0;
+    {
+        CurlTransport transport(loop);
+        auto burst = [&](const char* path, bool sample) {
+            const HTTPRequest request = pollRequest(path);
+            int left = inFlight;
+            for (int i = 0; i < inFlight; ++i)
+                asio::co_spawn(loop, transport.send(request), [&](std::exception_ptr e, HTTPResponse) {
+                    if (e)
+                        std::exit(1);
+                    --left;
+                });
+            asio::steady_timer probe(loop, std::chrono::milliseconds(holdMs / 2));
+            if (sample)
+                probe.async_wait([&](const asio::error_code&) { during = heapInUse(); });
+            loop.restart();
+            loop.run();
+            if (left != 0)
+                std::exit(1);
+        };
+        burst("/warm", false); // connections open, handles made
+        idle = heapInUse();
+        burst("/hold", true);
+        after = heapInUse();
+    }
+    const double n = inFlight;
+    std::printf("  %4d in flight: %7.0f B per request in flight above idle; idle after: %7.0f B per request of the burst\n",
+                inFlight, (static_cast<double>(during) - static_cast<double>(idle)) / n,
+                (static_cast<double>(after) - static_cast<double>(before)) / n);
+}
 
 } // namespace
-} // namespace velmora
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    signal(SIGPIPE, SIG_IGN);
+    const Server server; // forks before any thread starts
+    theServer = &server;
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+
+    if (argc >= 3 && std::string_view(argv[1]) == "--count") {
+        countInstructions(std::atoi(argv[2]));
+        return 0;
+    }
+    const int count = argc >= 2 ? std::max(100, std::atoi(argv[1])) : 20000;
+
+    std::printf("transport_bench: GET with a %zu-byte JSON answer, loopback server in another process\n", answerBody.size());
+    std::printf("%-10s %9s %10s %10s %12s %12s\n", "client", "in flight", "median us", "p99 us", "median/raw", "p99/raw");
+    for (const int lanes : {1, 16}) {
+        const int perLane = lanes == 1 ? count : std::max(100, count / 4);
+        Samples raw = threadLanes<RawLane>(lanes, perLane);
+        Samples curl = threadLanes<CurlLane>(lanes, perLane);
+        Samples transport = transportLanes(lanes, perLane);
+        const double rawMedian = percentile(raw, 0.5);
+        const double rawP99 = percentile(raw, 0.99);
+        auto row = [&](const char* name, Samples& s) {
+            const double median = percentile(s, 0.5);
+            const double p99 = percentile(s, 0.99);
+            std::printf("%-10s %9d %10.1f %10.1f %12.2f %12.2f\n", name, lanes, median, p99, median / rawMedian, p99 / rawP99);
+        };
+        row("raw", raw);
+        row("curl", curl);
+        row("transport", transport);
+    }
+
+    std::printf("transport heap (mallinfo2):\n");
+    for (const int inFlight : {1, 16, 256})
+        heapPerRequest(inFlight);
+    return 0;
+}

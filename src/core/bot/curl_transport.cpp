@@ -23,20 +23,75 @@ namespace {
 
 using Kind = TransportError::Kind;
 
+// Easy handles kept between transfers: making one and freeing it again costs about as much as the
+// request itself. A handle is reset as it comes back, so an idle one holds nothing of the request it
+// served (options, header list, body, callbacks and their data). Only a few are kept: more than
+// that are freed, so a burst of sends leaves no lasting memory behind.
+class HandlePool {
+public:
+    static constexpr std::size_t kept = 16;
+
+    HandlePool() { idle_.reserve(kept); } // so giving a handle back never allocates
+    ~HandlePool() { clear(); }
+    HandlePool(const HandlePool&) = delete;
+    HandlePool& operator=(const HandlePool&) = delete;
+
+    // An idle handle, or a new one; null when curl cannot make one.
+    CURL* take()
+    {
+        if (idle_.empty())
+            return curl_easy_init();
+        CURL* easy = idle_.back();
+        idle_.pop_back();
+        return easy;
+    }
+
+    // Takes back a handle whose transfer has left the multi handle.
+    void give(CURL* easy)
+    {
+        if (idle_.size() >= kept) {
+            curl_easy_cleanup(easy);
+            return;
+        }
+        curl_easy_reset(easy);
+        idle_.push_back(easy);
+    }
+
+    void clear()
+    {
+        for (CURL* easy : idle_)
+            curl_easy_cleanup(easy);
+        idle_.clear();
+    }
+
+private:
+    std::vector<CURL*> idle_;
+};
+
 // One exchange, owned by the coroutine that awaits it.
 struct Transfer {
-    explicit Transfer(asio::io_context& loop) : done(loop, asio::steady_timer::time_point::max()) {}
+    Transfer(asio::io_context& loop, HandlePool& pool) : pool(pool), done(loop, asio::steady_timer::time_point::max())
+    {
+    }
     ~Transfer()
     {
-        if (easy)
-            curl_easy_cleanup(easy);
+        if (easy) {
+            // A transfer that curl did not see to its end may have left the handle mid-way.
+            if (reusable)
+                pool.give(easy);
+            else
+                curl_easy_cleanup(easy);
+        }
         curl_slist_free_all(headerList);
     }
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
 
+    HandlePool& pool;
     std::uint64_t id = 0;
     CURL* easy = nullptr;
+    // Set when curl reported the transfer done and it left the multi handle.
+    bool reusable = false;
     curl_slist* headerList = nullptr;
     std::string requestBody;
     HTTPResponse response;
@@ -105,6 +160,8 @@ std::size_t readHeader(HTTPResponse& response, std::string_view line)
     return whole;
 }
 
+constexpr long receiveBufferBytes = 4096;
+
 // Any other value than the count given stops the transfer (CURLE_WRITE_ERROR).
 constexpr std::size_t stopTransfer = 0;
 
@@ -170,11 +227,13 @@ struct CurlTransport::Impl : std::enable_shared_from_this<Impl> {
         for (auto& [fd, watch] : watches)
             watch->forget();
         watches.clear();
+        pool.clear();
         curl_multi_cleanup(multi);
     }
 
     asio::io_context& loop;
     CURLM* multi = nullptr;
+    HandlePool pool;
     asio::steady_timer timer;
     bool timerArmed = false;
     std::optional<std::chrono::steady_clock::time_point> curlDue;
@@ -375,6 +434,7 @@ struct CurlTransport::Impl : std::enable_shared_from_this<Impl> {
             Transfer* transfer = it->second;
             transfers.erase(it);
             curl_multi_remove_handle(multi, easy);
+            transfer->reusable = true;
             transfer->result = result;
             transfer->finished = true;
             transfer->done.cancel();
@@ -412,7 +472,7 @@ namespace {
 
 void prepare(Transfer& t, HTTPRequest& request)
 {
-    t.easy = curl_easy_init();
+    t.easy = t.pool.take();
     if (!t.easy)
         throw TransportError(Kind::network, "HTTP request failed: cannot create a transfer");
     CURL* e = t.easy;
@@ -431,6 +491,9 @@ void prepare(Transfer& t, HTTPRequest& request)
     curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(WaitTime::clampMs(request.timeoutMs).count()));
     t.maxBodyBytes = request.maxBodyBytes;
+    // The exchanges are small JSON: curl's 16 KiB default would be most of a transfer's memory, and a
+    // larger answer is only read in more pieces.
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, receiveBufferBytes);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
@@ -495,7 +558,7 @@ asio::awaitable<HTTPResponse> CurlTransport::send(HTTPRequest request)
         throw TransportError(Kind::timeout, "HTTP " + request.method + " failed: no time left");
 
     auto impl = impl_; // the transport's state lives while any send does
-    auto transfer = std::make_unique<Transfer>(impl->loop);
+    auto transfer = std::make_unique<Transfer>(impl->loop, impl->pool);
     prepare(*transfer, request);
     impl->start(*transfer);
     // However this coroutine ends (cancelled, destroyed with its loop), the transfer leaves curl first.

@@ -23,6 +23,36 @@ bool parsesAsURL(const std::string& text)
     return url && curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) == CURLUE_OK;
 }
 
+// Whether curl takes every URL a call builds on `base` without being asked again, once it took the
+// base itself: the base is http or https with an authority, and the calls only append text that
+// starts with "/" (or nothing) and holds percent-encoded segments, "/", "?" and "=". Such text ends
+// the authority where the base ends it and lands in a path, query or fragment, where curl refuses
+// none of those characters.
+bool basePassesForEveryCall(std::string_view base)
+{
+    const auto schemeEnd = base.find("://");
+    if (schemeEnd == std::string_view::npos)
+        return false;
+    const std::string_view scheme = base.substr(0, schemeEnd);
+    if (!Text::equalsAsciiIgnoringCase(scheme, "http") && !Text::equalsAsciiIgnoringCase(scheme, "https"))
+        return false;
+    return parsesAsURL(std::string(base));
+}
+
+bool isAppendedByCalls(std::string_view path)
+{
+    // Far below curl's own length limit; anything longer is left to curl.
+    constexpr std::size_t longest = 64 * 1024;
+    if (path.size() > longest || (!path.empty() && path.front() != '/'))
+        return false;
+    for (const char c : path) {
+        const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alnum && std::string_view("-._~!*'()%/?=").find(c) == std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
 bool tooLarge(const std::exception_ptr& failure)
 {
     try {
@@ -48,6 +78,7 @@ HTTPBdkClient::HTTPBdkClient(std::string key, std::string baseURL, std::shared_p
     , baseURL_(std::move(baseURL))
     , transport_(std::move(transport))
     , callTimeoutMs_(callTimeoutMs)
+    , basePassesForEveryCall_(basePassesForEveryCall(baseURL_))
 {
 }
 
@@ -69,7 +100,9 @@ asio::awaitable<T> HTTPBdkClient::call(std::string method, std::string path, std
     const std::string what = "BDK " + method + " " + redact(path);
     HTTPRequest request;
     request.url = baseURL_ + path;
-    if (!parsesAsURL(request.url))
+    // Asking curl costs more than the rest of building the request.
+    const bool accepted = (basePassesForEveryCall_ && isAppendedByCalls(path)) || parsesAsURL(request.url);
+    if (!accepted)
         throw BdkError(what + " failed: bad URL", BdkError::Kind::request);
     request.method = method;
     request.headers = {

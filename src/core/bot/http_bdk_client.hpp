@@ -48,6 +48,8 @@ private:
     std::string baseURL_;
     std::shared_ptr<HTTPTransport> transport_;
     std::int64_t callTimeoutMs_;
+    // Worked out once: whether the calls' URLs need no check of their own.
+    bool basePassesForEveryCall_;
 };
 
 } // namespace velmora

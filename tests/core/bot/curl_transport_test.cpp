@@ -430,3 +430,76 @@ TEST_F(CurlTransportTest, AnIdleTransportLeavesNothingPendingOnItsLoop)
         EXPECT_LT(msSince(start), 10000) << "round " << round;
     }
 }
+
+// Sends reuse curl's handles: a request must arrive exactly as it does from a transport that never
+// sent anything, whatever the request before it asked for.
+TEST_F(CurlTransportTest, ARequestArrivesAsItWouldAloneWhateverWentBefore)
+{
+    for (const char* method : {"GET", "POST", "PUT", "DELETE", "PATCH", "HEAD"})
+        server.routePrefix(method, "/", [](const test::ReceivedRequest&) { return ScriptedResponse{200, {}, "fine"}; });
+    const std::string big(4096, 'q');
+    struct Case {
+        const char* name;
+        HTTPRequest before;
+        HTTPRequest then;
+    };
+    const Case cases[] = {
+        {"a custom method with headers and a body, then a bare GET",
+         {server.url("/a?x=1"), "PUT", {{"x-a", "1"}, {"content-type", "text/plain"}, {"x-empty", ""}}, "put-body", 5000},
+         {server.url("/b"), "GET", {}, std::nullopt, 5000}},
+        {"HEAD, then GET", {server.url("/a"), "HEAD", {}, std::nullopt, 5000}, {server.url("/b"), "GET", {}, std::nullopt, 5000}},
+        {"a large POST, then a POST without body",
+         {server.url("/a"), "POST", {{"content-type", "application/json"}}, big, 5000},
+         {server.url("/b"), "POST", {}, std::nullopt, 5000}},
+        {"POST, then DELETE", {server.url("/a"), "POST", {}, "x", 5000}, {server.url("/b"), "DELETE", {}, std::nullopt, 5000}},
+        {"PATCH, then POST with another body",
+         {server.url("/a"), "PATCH", {{"x-b", "2"}}, big, 5000},
+         {server.url("/b"), "POST", {{"authorization", "Bearer k"}}, "{}", 5000}},
+    };
+    for (const auto& c : cases) {
+        // The second request alone, on a transport of its own.
+        test::ReceivedRequest alone;
+        {
+            CurlTransport fresh(ctx);
+            runBlocking(ctx, fresh.send(c.then));
+            alone = server.requests().back();
+        }
+        send(c.before);
+        const HTTPResponse response = send(c.then);
+        EXPECT_EQ(response.body, c.then.method == std::string("HEAD") ? "" : "fine") << c.name;
+        const auto after = server.requests().back();
+        EXPECT_EQ(after.method, alone.method) << c.name;
+        EXPECT_EQ(after.target, alone.target) << c.name;
+        EXPECT_EQ(after.headers, alone.headers) << c.name;
+        EXPECT_EQ(after.body, alone.body) << c.name;
+    }
+}
+
+// Neither the limits nor the fate of one exchange pass to the next.
+TEST_F(CurlTransportTest, LimitsAndFailuresStayWithTheirOwnRequest)
+{
+    const std::string large(100 * 1024, 'k');
+    server.route("GET", "/large", ScriptedResponse{200, {{"X-Old", "1"}}, large});
+    server.route("GET", "/late", ScriptedResponse{200, {}, "late", 300ms});
+    ScriptedResponse endless{503, {}, ""};
+    endless.chunks = [] { return std::optional<std::string>(std::string(16 * 1024, 'e')); };
+    server.route("GET", "/down", endless);
+    server.route("GET", "/small", ScriptedResponse{200, {}, "small"});
+
+    HTTPRequest limited{server.url("/large"), "GET", {}, std::nullopt, 5000};
+    limited.maxBodyBytes = 10;
+    EXPECT_EQ(kindOf(failureOf(limited)), TransportError::Kind::tooLarge);
+    EXPECT_EQ(send({server.url("/large"), "GET", {}, std::nullopt, 5000}).body, large);
+
+    // An error answer cut short, then a success larger than what is kept of an error.
+    EXPECT_EQ(send({server.url("/down"), "GET", {}, std::nullopt, 5000}).body.size(), HTTPRequest::errorBodyBytes);
+    EXPECT_EQ(send({server.url("/large"), "GET", {}, std::nullopt, 5000}).body, large);
+
+    EXPECT_EQ(kindOf(failureOf({server.url("/late"), "GET", {}, std::nullopt, 100})), TransportError::Kind::timeout);
+    EXPECT_EQ(send({server.url("/late"), "GET", {}, std::nullopt, 5000}).body, "late");
+
+    // The headers of an earlier answer are not the next one's.
+    const HTTPResponse small = send({server.url("/small"), "GET", {}, std::nullopt, 5000});
+    EXPECT_EQ(findHeader(small.headers, "x-old"), std::nullopt);
+    EXPECT_EQ(small.body, "small");
+}

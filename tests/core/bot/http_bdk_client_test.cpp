@@ -11,6 +11,7 @@
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include "core/async/core_loop.hpp"
@@ -243,6 +244,60 @@ TEST(HTTPBdkClient, AddressIsJoinedAsTextOrRefused)
         EXPECT_EQ(*e, BdkError("BDK POST  failed: bad URL", BdkError::Kind::request)) << base;
     }
     EXPECT_EQ(stub->seen.size(), 2u);
+}
+
+// Every call's address is sent exactly when curl takes the joined text, whatever the base and the
+// segments: the client asks curl about the base once, and about a call's URL only when it must.
+TEST(HTTPBdkClient, AnAddressIsRefusedExactlyWhenCurlRefusesIt)
+{
+    auto curlTakes = [](const std::string& url) {
+        CURLU* parsed = curl_url();
+        const bool ok = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+        curl_url_cleanup(parsed);
+        return ok;
+    };
+    const std::string bases[] = {
+        "http://127.0.0.1:9/s", "HTTP://127.0.0.1:9", "https://h.example/s/", "http://h.example/s?q=1",
+        "http://h.example/s#f", "http://h:", "http://h:/s", "http://u@h/s", "http://[::1]:9/s",
+        "http://h/a%", "http://h/a%zz", "http://h:99999/s", "http://h%/s", "http://h!/s", "http://[::1/s",
+        "http:/", "http:", "http:/h", "http:///h", "http://", "https:", "ftp://h/s", "file:///s", "h/s", "",
+        "http://h/ s", "http://h/s\x01", "http://h/s\x7f", std::string("http://h/s\0x", 12),
+    };
+    const std::string sessions[] = { "1", "a b/c", "..", "h!(x)", "\xff", std::string(70 * 1024, 'a') };
+
+    asio::io_context ctx;
+    auto stub = std::make_shared<StubTransport>();
+    stub->answer = [] { return HTTPResponse { 200, {}, R"({"id": "1"})" }; };
+    for (const std::string& base : bases) {
+        HTTPBdkClient client("k", base, stub, 1000);
+        auto check = [&](const std::string& path, auto call, const std::string& what) {
+            const std::string url = base + path;
+            stub->seen.clear();
+            std::optional<BdkError> refusal;
+            try {
+                runBlocking(ctx, call());
+            } catch (const BdkError& e) {
+                if (std::string_view(e.what()).ends_with("bad URL"))
+                    refusal = e;
+            }
+            if (curlTakes(url)) {
+                EXPECT_FALSE(refusal) << url.substr(0, 80);
+                ASSERT_EQ(stub->seen.size(), 1u) << url.substr(0, 80);
+                EXPECT_EQ(stub->seen[0].url, url);
+            } else {
+                EXPECT_EQ(refusal, BdkError(what + " failed: bad URL", BdkError::Kind::request)) << url.substr(0, 80);
+                EXPECT_TRUE(stub->seen.empty()) << url.substr(0, 80);
+            }
+        };
+        check("", [&] { return client.getOrCreateSession("n"); }, "BDK POST ");
+        for (const std::string& id : sessions) {
+            const std::string segment = "/" + HTTPBdkClient::encodeSegment(id);
+            check(segment + "/messages", [&] { return client.sendMessage(id, "m", "t"); },
+                  "BDK POST " + segment + "/messages");
+            check(segment + "/entries?afterUpdatedSeq=" + HTTPBdkClient::encodeSegment("-1 2"),
+                  [&] { return client.getEntries(id, "-1 2"); }, "BDK GET " + segment + "/entries");
+        }
+    }
 }
 
 TEST_F(WireTest, CallerCancellationIsNoBdkError)
