@@ -7,8 +7,9 @@
 // the heap the transport holds per request in flight (mallinfo2, main arena: the transport runs on
 // this thread) and what it keeps once idle.
 // Run by hand: build/bench/transport_bench [requests per case]
-// Instructions per request, by valgrind:
+// Instructions per request, by valgrind (the service client's poll counted besides):
 //   valgrind --tool=callgrind --toggle-collect='*countedRequests*' build/bench/transport_bench --count 2000
+// (a valgrind that cannot read clang's DWARF 5 reads a copy made by objcopy --strip-debug)
 #include <malloc.h>
 
 #include <netinet/in.h>
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +41,7 @@
 #include <asio/use_awaitable.hpp>
 
 #include "core/bot/curl_transport.hpp"
+#include "core/bot/http_bdk_client.hpp"
 
 namespace {
 
@@ -51,10 +54,10 @@ using Clock = std::chrono::steady_clock;
 const std::string answerBody = [] {
     std::string body = R"({"entries":[)";
     for (int i = 0; i < 3; ++i)
-        body += std::string(i ? "," : "") + R"({"id":"e)" + std::to_string(i)
-            + R"(","role":"assistant","text":"A short answer of about this length, as a bot gives it.","updatedSeq":")"
-            + std::to_string(100 + i) + R"("})";
-    return body + R"(],"latestUpdatedSeq":"102","turn":"idle"})";
+        body += std::string(i ? "," : "") + R"({"seq":")" + std::to_string(100 + i)
+            + R"(","kind":"message","role":"assistant","text":"A short answer of about this length, as a bot gives it.","updatedSeq":")"
+            + std::to_string(100 + i) + R"(","createdAtMs":1766000000000})";
+    return body + R"(],"latestUpdatedSeq":"102"})";
 }();
 
 constexpr int holdMs = 300; // how long "/hold" keeps its answer back
@@ -340,6 +343,23 @@ Samples transportLanes(int lanes, int count)
     loop.run();
 }
 
+// The service client's poll on the same transport: what it adds is the client's own work.
+asio::awaitable<void> clientLane(velmora::HTTPBdkClient& client, int count)
+{
+    for (int n = 0; n < count; ++n) {
+        const velmora::HistoryPage page = co_await client.getEntries("1234567890123456789", "101");
+        if (page.entries.size() != 3)
+            std::exit(1);
+    }
+}
+
+[[gnu::noinline]] void countedRequestsClient(asio::io_context& loop, velmora::HTTPBdkClient& client, int count)
+{
+    asio::co_spawn(loop, clientLane(client, count), asio::detached);
+    loop.restart();
+    loop.run();
+}
+
 void countInstructions(int count)
 {
     RawLane raw;
@@ -357,6 +377,14 @@ void countInstructions(int count)
     countedRequestsRaw(raw, count);
     countedRequestsCurl(curl, count);
     countedRequestsTransport(loop, transport, count);
+    {
+        asio::io_context clientLoop;
+        velmora::HTTPBdkClient client("k-0123456789abcdef0123456789abcdef", theServer->url("/v0/grokbot/sessions"),
+                                      std::make_shared<CurlTransport>(clientLoop), 10000);
+        asio::co_spawn(clientLoop, clientLane(client, 20), asio::detached);
+        clientLoop.run();
+        countedRequestsClient(clientLoop, client, count);
+    }
     std::printf("ran %d requests each; divide callgrind's inclusive Ir of countedRequests* by %d\n", count, count);
 }
 
