@@ -12,7 +12,7 @@ namespace velmora {
 
 // The HTTP transport on libcurl's multi interface, driven by the loop's io_context (socket and timer
 // callbacks): nothing blocks the loop and one instance carries any number of concurrent sends,
-// sharing connections. Redirects are never followed, TLS peer and host verification stay on, only
+// sharing connections and reusing curl's handles (a few are kept idle between sends). Redirects are never followed, TLS peer and host verification stay on, only
 // http and https are spoken, curl's "Expect: 100-continue" is suppressed and curl stays quiet. A body
 // is read only up to the request's limit, and nothing thrown in a callback unwinds through curl: the
 // transfer stops and its send fails with it.
