@@ -1,7 +1,5 @@
 #include "core/store/bot_lifecycle.hpp"
 
-#include <map>
-
 #include "core/store/file_lock.hpp"
 #include "core/store/store_error.hpp"
 #include "core/text/spoken_form.hpp"
@@ -174,12 +172,10 @@ asio::awaitable<VerifyResult> BotLifecycle::admit(std::optional<std::string> tok
 {
     auto lock = co_await FileLock::acquire(config_->file(), FileLock::storeTimeoutMs);
     config_->refresh();
-    std::map<std::string, std::string, std::less<>> sessions;
-    for (const auto& b : config_->bots())
-        sessions.emplace(b.key, b.sessionId);
-    SessionOf sessionOf = [sessions = std::move(sessions)](const std::string& key) -> std::optional<std::string> {
-        const auto it = sessions.find(key);
-        return it == sessions.end() ? std::nullopt : std::optional(it->second);
+    // Looked up when asked: the check runs before anything suspends, so it sees this refresh.
+    SessionOf sessionOf = [config = config_](const std::string& key) -> std::optional<std::string> {
+        const BotEntry* entry = config->entry(key);
+        return entry ? std::optional(entry->sessionId) : std::nullopt;
     };
     auto result = co_await tokens_->verify(std::move(token), std::move(bot), std::move(session), kind,
                                            std::move(sessionOf), use);

@@ -54,11 +54,17 @@ void ConfigStore::replace(ConfigData data)
 
 std::optional<Bot> ConfigStore::bot(std::string_view key) const
 {
+    const BotEntry* found = entry(key);
+    if (found == nullptr)
+        return std::nullopt;
+    return Bot::from(std::string(key), *found);
+}
+
+const BotEntry* ConfigStore::entry(std::string_view key) const
+{
     const auto& bots = store_.data().bots;
     const auto it = bots.find(key);
-    if (it == bots.end())
-        return std::nullopt;
-    return Bot::from(std::string(key), it->second);
+    return it == bots.end() ? nullptr : &it->second;
 }
 
 std::vector<Bot> ConfigStore::bots() const

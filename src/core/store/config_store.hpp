@@ -50,6 +50,8 @@ public:
 
     Settings settings() const { return Settings(store_.data().settings); }
     std::optional<Bot> bot(std::string_view key) const;
+    // The stored entry of a bot, without a copy; valid until the content next changes.
+    const BotEntry* entry(std::string_view key) const;
     // Ascending key order (character codes).
     std::vector<Bot> bots() const;
 

@@ -31,11 +31,13 @@ public:
         fingerprint_ = std::move(print);
     }
 
-    // Reloads only when the file changed since the last read or write.
-    void refresh()
+    // Reloads only when the file changed since the last read or write; true when it reloaded.
+    bool refresh()
     {
-        if (FileUtil::fingerprint(file_) != fingerprint_)
-            load();
+        if (FileUtil::fingerprint(file_) == fingerprint_)
+            return false;
+        load();
+        return true;
     }
 
     // Writes the whole content. A failed write forgets the fingerprint, so the next refresh

@@ -61,13 +61,32 @@ TokenStore::TokenStore(std::filesystem::path file, std::optional<std::filesystem
 
 TokenStore& TokenStore::load()
 {
-    store_.load();
+    reread();
     return *this;
 }
 
 void TokenStore::refresh()
 {
-    store_.refresh();
+    if (store_.refresh())
+        digestsStale_ = true;
+}
+
+void TokenStore::reread()
+{
+    store_.load();
+    digestsStale_ = true;
+}
+
+const std::vector<std::string>& TokenStore::digests()
+{
+    if (digestsStale_) {
+        digests_.clear();
+        digests_.reserve(records().size());
+        for (const auto& r : records())
+            digests_.push_back(bytesFromHex(r.hash));
+        digestsStale_ = false;
+    }
+    return digests_;
 }
 
 TokenRecord* TokenStore::find(std::string_view id)
@@ -80,16 +99,18 @@ asio::awaitable<void> TokenStore::rewrite(Change change)
     auto lock = co_await FileLock::acquire(file(), FileLock::storeTimeoutMs);
     // From the reread to the release nothing suspends. A read error leaves records and
     // fingerprint as they were; the lock goes with the frame.
-    store_.load();
-    const auto reread = store_.data();
+    reread();
+    const auto before = store_.data();
     try {
         change(store_.data().tokens);
         // Written even when nothing changed.
         store_.save();
     } catch (...) {
-        store_.data() = reread;
+        store_.data() = before;
+        digestsStale_ = true;
         throw;
     }
+    digestsStale_ = true;
     sweepArtifacts();
     lock.release();
 }
@@ -237,11 +258,13 @@ asio::awaitable<VerifyResult> TokenStore::verify(std::optional<std::string> toke
     refresh();
     const std::string digest = sha256(token.value_or(""));
 
-    // Every record is examined, so the time taken does not tell where a match was.
+    // Every record is examined, so the time taken does not tell where a match was; a later
+    // matching record wins.
+    const auto& stored = digests();
     const TokenRecord* match = nullptr;
-    for (const auto& r : records()) {
-        const std::string stored = bytesFromHex(r.hash);
-        const bool equal = constantTimeEqual(stored, digest);
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const TokenRecord& r = records()[i];
+        const bool equal = constantTimeEqual(stored[i], digest);
         if (equal && usable(r))
             match = &r;
     }
@@ -529,7 +552,7 @@ asio::awaitable<std::vector<std::string>> TokenStore::cleanupArtifacts()
     if (!artifactsDir_)
         co_return std::vector<std::string>{};
     auto lock = co_await FileLock::acquire(file(), FileLock::storeTimeoutMs);
-    store_.load();
+    reread();
     auto removed = sweepArtifacts();
     lock.release();
     co_return removed;

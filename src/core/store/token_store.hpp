@@ -123,6 +123,10 @@ private:
     // The locked rewrite: lock, reread, change, write, sweep, release. A throwing change or
     // write puts the reread records back and leaves the file as it was.
     asio::awaitable<void> rewrite(Change change);
+    // Reads the file now; the decoded hashes follow at their next use.
+    void reread();
+    // The records' hashes as bytes, in record order, decoded once per read or change of the records.
+    const std::vector<std::string>& digests();
     void activateRecord(std::size_t index);
     std::vector<std::string> sweepArtifacts() const;
     TokenRecord* find(std::string_view id);
@@ -130,6 +134,8 @@ private:
     JsonFile<TokenFile> store_;
     std::optional<std::filesystem::path> artifactsDir_;
     Clock now_;
+    std::vector<std::string> digests_;
+    bool digestsStale_ = true;
 };
 
 } // namespace velmora

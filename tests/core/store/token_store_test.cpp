@@ -285,6 +285,37 @@ TEST_F(TokenIssueTest, VerifyOutcomes)
     EXPECT_EQ(test::slurp(file), before);
 }
 
+// The check works from the records as they are now: read again when the file changed, or as the
+// store's own rewrite left them.
+TEST_F(TokenIssueTest, VerifyFollowsTheRecordsAfterEveryReadAndChange)
+{
+    const std::string a = tokenId(1), b = tokenId(2);
+    seed(file, {record(a, {grant("a")}, TokenState::active)});
+    EXPECT_TRUE(verify(tokenOf(a)).isOK());
+
+    // Another process adds a token.
+    TokenStore other(file, shortcuts, [this] { return clock; });
+    const auto issued = run(other.issue({.bots = {grant("a")}, .label = "Other"}));
+    EXPECT_TRUE(verify(issued.token).isOK());
+
+    // The same number of records, the first now holding another digest.
+    seed(file, {record(b, {grant("a")}, TokenState::active), onDisk(file)[1]});
+    EXPECT_EQ(verify(tokenOf(a)), VerifyResult::invalid());
+    EXPECT_TRUE(verify(tokenOf(b)).isOK());
+
+    // This store's own rewrite: the file's fingerprint is already the store's, nothing is read.
+    const auto mine = issue({.bots = {grant("a")}, .label = "Mine"});
+    EXPECT_TRUE(verify(mine.token).isOK());
+
+    // A rewrite that fails puts the records back; they still answer.
+    {
+        test::FailingWrites failing;
+        EXPECT_NE(refusal({.bots = {grant("a")}, .label = "Lost"}), "");
+    }
+    EXPECT_TRUE(verify(mine.token).isOK());
+    EXPECT_TRUE(verify(tokenOf(b)).isOK());
+}
+
 TEST_F(TokenIssueTest, FirstUseIsRecordedOnceAndOnlyForAChosenGrant)
 {
     const std::string single = tokenId(1), pair = tokenId(2);
