@@ -185,9 +185,13 @@ void AskService::persistCursor(const Bot& bot, Position position)
     persisting_ = finished;
     auto write = [](std::shared_ptr<AskService> self, std::shared_ptr<CancelSignal> previous, std::string key,
                     std::string sessionId, Position position) -> asio::awaitable<void> {
-        // Writes run one after another, in the order they were queued.
-        co_await previous->sleep(WaitTime::maxMs);
-        previous.reset();
+        // Writes are stored in the order they were queued, and each ends after the one before it.
+        // The state store keeps that order itself and merges the writes queued behind each other;
+        // a replacement target gets them one at a time.
+        if (self->opt_.writeCursor) {
+            co_await previous->sleep(WaitTime::maxMs);
+            previous.reset();
+        }
         const LogFn& log = self->opt_.log;
         auto logError = [&](std::exception_ptr error) {
             if (log)
@@ -209,6 +213,8 @@ void AskService::persistCursor(const Bot& bot, Position position)
         }
         if (failure)
             logError(failure);
+        if (previous)
+            co_await previous->sleep(WaitTime::maxMs);
     };
     // The next write and flush() wait for this signal, however the write ends.
     asio::co_spawn(executor_, write(shared_from_this(), std::move(previous), bot.key, bot.sessionId, std::move(position)),

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,12 +39,17 @@ void to_json(nlohmann::json& j, const StateData& data);
 void from_json(const nlohmann::json& j, StateData& data);
 
 // Owns state.json inside the process; lives on the core thread. Every change takes the
-// sidecar lock, reloads (except replaceAll) and rewrites the whole file.
+// sidecar lock, reloads (except replaceAll) and rewrites the whole file. Changes queue in the
+// order they are made; a change that finds others queued behind it when it gets the lock applies
+// them all in the same rewrite. The file work runs on the worker pool; the table in memory
+// changes on the core thread, when a rewrite has ended.
 class StateStore {
 public:
     using Clock = std::function<double()>;
 
     explicit StateStore(std::filesystem::path file, Clock now = {});
+    StateStore(const StateStore&) = delete;
+    StateStore& operator=(const StateStore&) = delete;
 
     const std::filesystem::path& file() const { return store_.file(); }
     const StateData& data() const { return store_.data(); }
@@ -61,8 +68,20 @@ public:
     asio::awaitable<void> replaceAll(StateData data);
 
 private:
+    struct Change;
+    using Queued = std::shared_ptr<Change>;
+
+    // Queues the change and returns once it is written, or throws what stopped it.
+    asio::awaitable<void> submit(Queued change);
+    // Writes the queued changes, the first of which is the caller's, in one locked rewrite.
+    asio::awaitable<void> writeQueued();
+    // Hands the writing on to the change now first in the queue, if any.
+    void passTurn();
+
     JsonFile<StateData> store_;
     Clock now_;
+    std::deque<Queued> queue_;
+    bool writing_ = false;
 };
 
 } // namespace velmora

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <asio/steady_timer.hpp>
+
 #include "ask_fixture.hpp"
 #include "core/bot/bdk_error.hpp"
 #include "core/store/bot.hpp"
@@ -145,6 +151,28 @@ TEST(CursorWrites, NeverMoveBack)
     runBlocking(f.ctx, go());
     EXPECT_EQ(f.storedCursor()->cursor, "50");
     EXPECT_EQ(f.storedCursor()->maxSeq, "50");
+}
+
+// Writes to the state store are merged there, yet flush() still waits for every one queued: also
+// when the last one queued is skipped while an earlier one still waits for the lock.
+TEST(CursorWrites, FlushWaitsForEarlierWritesWhenTheLastIsSkipped)
+{
+    AskFixture f;
+    f.writeCursor("kim", "10", "10");
+    f.make();
+    const int held = ::open((f.dir / "state.json.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    asio::steady_timer later(f.ctx, std::chrono::milliseconds(60));
+    later.async_wait([&](std::error_code) { ::close(held); });
+    auto go = [&]() -> asio::awaitable<void> {
+        f.service->persistCursor(kim(), { "11", "11" });
+        f.service->persistCursor(kim(), { "12", "12" });
+        f.service->persistCursor(Bot { "kim", "Kim", "78", true, StyleHint::standard(), {} }, { "99", "99" });
+        co_await f.service->flush();
+        EXPECT_EQ(f.storedCursor()->cursor, "12");
+    };
+    runBlocking(f.ctx, go());
+    EXPECT_TRUE(f.log.named("persist-error").empty());
 }
 
 std::vector<LogEvent> tails(AskFixture& f)

@@ -2,14 +2,19 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/cancellation_signal.hpp>
+#include <asio/co_spawn.hpp>
 #include <asio/steady_timer.hpp>
 
 #include "core/store/file_util.hpp"
 #include "core/store/seq.hpp"
 #include "core/store/state_store.hpp"
 #include "store_test_util.hpp"
+#include "support/loop_driver.hpp"
 #include "support/temp_dir.hpp"
 
 namespace velmora {
@@ -262,6 +267,251 @@ TEST_F(StateStoreTest, SyncedAtIsTheTimeOfTheCallNotOfTheLock)
     runBlocking(ctx, timed.setCursor("a", "1", "1", std::nullopt, false));
     EXPECT_EQ(clock, 200);
     EXPECT_EQ(timed.cursor("a")->syncedAt, 100);
+}
+
+// Counts the whole-file writes of a file in a folder: each renames its own temporary file (a
+// unique name, so the kernel never merges two of these events into one) onto the file.
+class Replacements {
+public:
+    Replacements(const std::filesystem::path& dir, const std::string& name)
+        : prefix_("." + name + "."), fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        ::inotify_add_watch(fd_, dir.c_str(), IN_MOVED_FROM);
+    }
+    ~Replacements() { ::close(fd_); }
+
+    int count()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0)
+                return seen_;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && std::string_view(event->name).starts_with(prefix_))
+                    ++seen_;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    std::string prefix_;
+    int fd_;
+    int seen_ = 0;
+};
+
+// Holds state.json's sidecar lock as another process would.
+class HeldElsewhere {
+public:
+    explicit HeldElsewhere(const std::filesystem::path& file)
+        : fd_(::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+    }
+    ~HeldElsewhere() { release(); }
+    void release()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// The outcome of one queued change: its error text, "" when it was written.
+struct Outcome {
+    bool done = false;
+    std::string error;
+};
+
+std::shared_ptr<Outcome> start(asio::io_context& ctx, asio::awaitable<void> work,
+                               asio::cancellation_slot slot = {})
+{
+    auto out = std::make_shared<Outcome>();
+    asio::co_spawn(ctx, std::move(work), asio::bind_cancellation_slot(slot, [out](std::exception_ptr e) {
+        out->done = true;
+        if (e)
+            out->error = messageOf([&] { std::rethrow_exception(e); });
+    }));
+    return out;
+}
+
+struct Write {
+    std::string key, cursor, maxSeq;
+    std::optional<std::string> session;
+    bool replace = false;
+};
+
+// Writes queued while the lock is busy go into one rewrite, and end as the same writes made one
+// after another would: an older position, another session, a malformed text each meet the keep
+// rules against what the writes before them left.
+TEST_F(StateStoreTest, QueuedWritesMergeIntoOneRewriteWithTheSameOutcome)
+{
+    StateData start0;
+    start0.cursors["kim"] = Cursor{"10", "10", storedAt, "s"};
+    start0.cursors["gone"] = Cursor{"1", "1", storedAt, std::nullopt};
+    const std::vector<Write> writes = {
+        {"kim", "50", "70", "s"},
+        {"kim", "40", "90", "s"},       // older: ignored, maxSeq not raised
+        {"kim", "60", "65", std::nullopt}, // newer: maxSeq stays 70, session kept
+        {"kim", "55", "99", "s"},       // older again
+        {"kim", "80", "80", "other"},   // another session
+        {"kim", "6x", "1", "s"},        // malformed: fails alone
+        {"ann", "abc", "def", "t"},     // a first cursor, stored as passed
+        {"ann", "3", "3", "t"},         // compares against the malformed one: fails
+        {"new", "7", "7", std::nullopt, true},
+    };
+
+    // The same writes one after another, on a copy of the file.
+    test::TempDir other;
+    FileUtil::writeJSON(other / "state.json", start0);
+    StateStore oneByOne(other / "state.json", [] { return callAt; });
+    std::vector<std::string> expectedErrors;
+    for (const auto& w : writes)
+        expectedErrors.push_back(
+            messageOf([&] { run(oneByOne.setCursor(w.key, w.cursor, w.maxSeq, w.session, w.replace)); }));
+
+    FileUtil::writeJSON(file, start0);
+    Replacements replaced(dir.path(), "state.json");
+    asio::io_context ctx;
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    {
+        HeldElsewhere lock(file);
+        for (const auto& w : writes)
+            outcomes.push_back(start(ctx, store.setCursor(w.key, w.cursor, w.maxSeq, w.session, w.replace)));
+        outcomes.push_back(start(ctx, store.removeCursor("gone")));
+        expectedErrors.push_back("");
+        run(oneByOne.removeCursor("gone"));
+        ctx.run_for(std::chrono::milliseconds(30));
+        for (const auto& o : outcomes)
+            ASSERT_FALSE(o->done);
+    }
+    ctx.restart();
+    ctx.run();
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        ASSERT_TRUE(outcomes[i]->done) << i;
+        EXPECT_EQ(outcomes[i]->error, expectedErrors[i]) << i;
+    }
+    EXPECT_EQ(expectedErrors[5], SeqError().what());
+    EXPECT_EQ(replaced.count(), 1);
+    EXPECT_EQ(store.data(), oneByOne.data());
+    EXPECT_EQ(store.cursor("kim"), (Cursor{"60", "70", callAt, "s"}));
+    EXPECT_EQ(StateStore(file).load().data(), store.data());
+    EXPECT_EQ(store.fingerprint(), FileUtil::fingerprint(file));
+}
+
+// Every write of a long burst is stored, in far fewer rewrites than writes.
+TEST_F(StateStoreTest, ABurstOfWritesLosesNone)
+{
+    constexpr int writes = 300;
+    Replacements replaced(dir.path(), "state.json");
+    asio::io_context ctx;
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    for (int i = 0; i < writes; ++i) {
+        const std::string n = std::to_string(i);
+        outcomes.push_back(start(ctx, store.setCursor("bot-" + std::to_string(i % 7), n, n, "s", false)));
+    }
+    ctx.run();
+    for (const auto& o : outcomes)
+        EXPECT_EQ(o->error, "");
+    const StateData onDisk = StateStore(file).load().data();
+    EXPECT_EQ(onDisk, store.data());
+    for (int k = 0; k < 7; ++k) {
+        const int last = writes - 1 - ((writes - 1 - k) % 7);
+        EXPECT_EQ(onDisk.cursors.at("bot-" + std::to_string(k)).cursor, std::to_string(last));
+    }
+    EXPECT_LT(replaced.count(), writes / 10);
+}
+
+// A failure of the shared part of a rewrite reaches every write in it; the table in memory follows
+// the rules of a single write, and the next write works again.
+TEST_F(StateStoreTest, AFailedMergedRewriteFailsEveryWriteInIt)
+{
+    const struct {
+        const char* what;
+        std::function<void()> breakIt;
+        std::string error;
+        const char* inMemory; // the cursor of "a" after the failure
+    } cases[] = {
+        {"undecodable file", [this] { spit(file, "{"); }, file.string() + " is not valid JSON", "1"},
+        {"write fails", [] {}, "cannot write state.json", "3"},
+        {"lock busy", [] {}, "timed out waiting for state.json.lock", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StateStore s(file, [] { return callAt; });
+        run(s.setCursor("a", "1", "1", std::nullopt, true));
+        const bool busy = std::string(c.what) == "lock busy";
+        asio::io_context ctx;
+        std::vector<std::shared_ptr<Outcome>> outcomes;
+        {
+            std::optional<HeldElsewhere> lock(std::in_place, file);
+            c.breakIt();
+            const std::string onDisk = slurp(file);
+            for (const char* n : {"2", "3"})
+                outcomes.push_back(start(ctx, s.setCursor("a", n, n, std::nullopt, false)));
+            ctx.run_for(std::chrono::milliseconds(20));
+            if (!busy)
+                lock.reset();
+            std::optional<test::FailingWrites> failing;
+            if (c.error == "cannot write state.json")
+                failing.emplace();
+            ctx.restart();
+            ctx.run();
+            if (c.error != "cannot write state.json")
+                EXPECT_EQ(slurp(file), onDisk);
+        }
+        for (const auto& o : outcomes)
+            EXPECT_EQ(o->error, c.error);
+        EXPECT_EQ(s.cursor("a")->cursor, c.inMemory);
+        FileUtil::writeJSON(file, StateData{});
+        run(s.setCursor("a", "9", "9", std::nullopt, false));
+        EXPECT_EQ(StateStore(file).load().cursor("a")->cursor, "9");
+    }
+}
+
+// A caller cancelled while its write waits for the lock loses that write only, also when its wait
+// had the writes queued behind it to carry; those go on and are stored.
+TEST_F(StateStoreTest, ACancelledWaitGivesUpOnlyItsOwnWrite)
+{
+    asio::io_context ctx;
+    asio::cancellation_signal cancelA, cancelB;
+    std::shared_ptr<Outcome> a, b, c;
+    const auto wait = [&] {
+        ctx.restart();
+        ctx.run_for(std::chrono::milliseconds(20));
+    };
+    {
+        HeldElsewhere lock(file);
+        a = start(ctx, store.setCursor("a", "1", "1", std::nullopt, false), cancelA.slot());
+        b = start(ctx, store.setCursor("b", "2", "2", std::nullopt, false), cancelB.slot());
+        c = start(ctx, store.setCursor("c", "3", "3", std::nullopt, false));
+        wait();
+        cancelA.emit(asio::cancellation_type::terminal);
+        wait();
+        EXPECT_TRUE(a->done);
+        EXPECT_FALSE(b->done);
+        // b now waits for the lock, with c queued behind it.
+        cancelB.emit(asio::cancellation_type::terminal);
+        wait();
+        EXPECT_TRUE(b->done);
+        EXPECT_FALSE(c->done);
+    }
+    ctx.restart();
+    ctx.run();
+    const std::string aborted = asio::system_error(asio::error::operation_aborted).what();
+    EXPECT_EQ(a->error, aborted);
+    EXPECT_EQ(b->error, aborted);
+    EXPECT_EQ(c->error, "");
+    StateStore onDisk(file);
+    onDisk.load();
+    EXPECT_FALSE(onDisk.cursor("a"));
+    EXPECT_FALSE(onDisk.cursor("b"));
+    EXPECT_TRUE(onDisk.cursor("c"));
 }
 
 } // namespace
