@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -262,14 +263,27 @@ struct CurlLane {
 };
 
 // Lanes on threads of their own (the main thread takes lane 0, so one lane stays on it).
+// The samples of every lane, and requests per second over the time all lanes took together.
+struct Run {
+    Samples samples;
+    double perSecond = 0;
+};
+
 template <class Lane>
-Samples threadLanes(int lanes, int count)
+Run threadLanes(int lanes, int count)
 {
     std::vector<Samples> each(static_cast<std::size_t>(lanes));
+    std::atomic<int> warm{0};
+    Clock::time_point start;
     auto run = [&](int i) {
         Lane lane;
         for (int w = 0; w < 20; ++w)
             lane.exchange();
+        // All lanes start timing together.
+        if (warm.fetch_add(1) + 1 == lanes)
+            start = Clock::now();
+        while (warm.load() < lanes)
+            std::this_thread::yield();
         auto& samples = each[static_cast<std::size_t>(i)];
         samples.reserve(static_cast<std::size_t>(count));
         for (int n = 0; n < count; ++n) {
@@ -284,9 +298,10 @@ Samples threadLanes(int lanes, int count)
     run(0);
     for (auto& t : threads)
         t.join();
-    Samples all;
+    Run all;
+    all.perSecond = static_cast<double>(lanes) * count / (microsSince(start) / 1e6);
     for (auto& s : each)
-        all.insert(all.end(), s.begin(), s.end());
+        all.samples.insert(all.samples.end(), s.begin(), s.end());
     return all;
 }
 
@@ -302,10 +317,10 @@ asio::awaitable<void> transportLane(CurlTransport& transport, int count, Samples
     }
 }
 
-Samples transportLanes(int lanes, int count)
+Run transportLanes(int lanes, int count)
 {
     asio::io_context loop;
-    Samples all;
+    Run all;
     {
         CurlTransport transport(loop);
         Samples warm;
@@ -313,10 +328,12 @@ Samples transportLanes(int lanes, int count)
             asio::co_spawn(loop, transportLane(transport, 20, warm), asio::detached);
         loop.run();
         loop.restart();
-        all.reserve(static_cast<std::size_t>(lanes * count));
+        all.samples.reserve(static_cast<std::size_t>(lanes * count));
+        const auto start = Clock::now();
         for (int i = 0; i < lanes; ++i)
-            asio::co_spawn(loop, transportLane(transport, count, all), asio::detached);
+            asio::co_spawn(loop, transportLane(transport, count, all.samples), asio::detached);
         loop.run();
+        all.perSecond = static_cast<double>(lanes) * count / (microsSince(start) / 1e6);
     }
     return all;
 }
@@ -457,18 +474,21 @@ int main(int argc, char** argv)
     const int count = argc >= 2 ? std::max(100, std::atoi(argv[1])) : 20000;
 
     std::printf("transport_bench: GET with a %zu-byte JSON answer, loopback server in another process\n", answerBody.size());
-    std::printf("%-10s %9s %10s %10s %12s %12s\n", "client", "in flight", "median us", "p99 us", "median/raw", "p99/raw");
+    std::printf("The raw and curl lanes are threads of their own; the transport's all share its one loop thread.\n");
+    std::printf("%-10s %9s %10s %10s %12s %12s %10s %10s\n", "client", "in flight", "median us", "p99 us", "median/raw",
+                "p99/raw", "req/s", "req/s/raw");
     for (const int lanes : {1, 16}) {
         const int perLane = lanes == 1 ? count : std::max(100, count / 4);
-        Samples raw = threadLanes<RawLane>(lanes, perLane);
-        Samples curl = threadLanes<CurlLane>(lanes, perLane);
-        Samples transport = transportLanes(lanes, perLane);
-        const double rawMedian = percentile(raw, 0.5);
-        const double rawP99 = percentile(raw, 0.99);
-        auto row = [&](const char* name, Samples& s) {
-            const double median = percentile(s, 0.5);
-            const double p99 = percentile(s, 0.99);
-            std::printf("%-10s %9d %10.1f %10.1f %12.2f %12.2f\n", name, lanes, median, p99, median / rawMedian, p99 / rawP99);
+        Run raw = threadLanes<RawLane>(lanes, perLane);
+        Run curl = threadLanes<CurlLane>(lanes, perLane);
+        Run transport = transportLanes(lanes, perLane);
+        const double rawMedian = percentile(raw.samples, 0.5);
+        const double rawP99 = percentile(raw.samples, 0.99);
+        auto row = [&](const char* name, Run& r) {
+            const double median = percentile(r.samples, 0.5);
+            const double p99 = percentile(r.samples, 0.99);
+            std::printf("%-10s %9d %10.1f %10.1f %12.2f %12.2f %10.0f %10.2f\n", name, lanes, median, p99, median / rawMedian,
+                        p99 / rawP99, r.perSecond, r.perSecond / raw.perSecond);
         };
         row("raw", raw);
         row("curl", curl);
