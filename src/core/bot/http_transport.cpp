@@ -1,18 +1,27 @@
 #include "core/bot/http_transport.hpp"
 
+#include <array>
+
 #include "core/text/text.hpp"
 
 namespace velmora {
 
 bool isHTTPToken(std::string_view s)
 {
+    // Looked up rather than searched for: every header name of every request passes here.
+    static constexpr auto tokenChar = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            table[c] = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        for (const char c : std::string_view("!#$%&'*+-.^_`|~"))
+            table[static_cast<unsigned char>(c)] = true;
+        return table;
+    }();
     if (s.empty())
         return false;
-    for (const char c : s) {
-        const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (!alnum && std::string_view("!#$%&'*+-.^_`|~").find(c) == std::string_view::npos)
+    for (const char c : s)
+        if (!tokenChar[static_cast<unsigned char>(c)])
             return false;
-    }
     return true;
 }
 
