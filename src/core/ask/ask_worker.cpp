@@ -68,13 +68,21 @@ Ending revokedEnding(const Input& in, const char* phase)
 }
 
 // Speech cleaning drops marks and foreign runs, which can join the pieces of a secret written around
-// them; a secret that holds such marks itself is spoken without them.
+// them; a secret that holds such marks itself is spoken without them. A voice passes over characters
+// it does not sound (a soft hyphen, a zero-width space, a direction mark), so a secret split by them
+// is heard whole: when leaving them out uncovers a secret, they go with it.
 std::string withoutSpokenSecrets(std::string_view text, const std::vector<std::string>& secrets)
 {
     std::vector<std::string> forms = secrets;
     for (const std::string& secret : secrets)
         forms.push_back(Speech::unmarked(secret));
     std::string out = ProtocolFilter::withoutSecrets(text, forms);
+    if (const std::string heard = Speech::unsounded(out); heard.size() != out.size()) {
+        for (std::string& form : forms)
+            form = Speech::unsounded(form);
+        if (std::string cleared = ProtocolFilter::withoutSecrets(heard, forms); cleared.size() != heard.size())
+            out = std::move(cleared);
+    }
     return out.size() == text.size() ? out : Speech::trim(out);
 }
 

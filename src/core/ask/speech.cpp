@@ -513,6 +513,20 @@ std::string unmarked(std::string_view text)
     return out;
 }
 
+std::string unsounded(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t from = pos;
+        const auto c = static_cast<UChar32>(Text::nextScalar(text, pos));
+        if (!u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
+            out.append(text, from, pos - from);
+    }
+    return out;
+}
+
 std::string trim(std::string_view text)
 {
     std::size_t start = 0;

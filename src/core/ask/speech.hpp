@@ -42,6 +42,9 @@ std::string tidy(std::string_view text);
 // The text without the characters the formatting rules drop wherever they stand: emphasis and table
 // marks, emoji, skin tones, variation selector 16 and zero-width joiners.
 std::string unmarked(std::string_view text);
+// The text without the characters no voice sounds: Unicode's default-ignorable code points (soft
+// hyphens, zero-width spaces and joiners, direction marks, variation selectors and the like).
+std::string unsounded(std::string_view text);
 // True when no letter of the text is foreign to a voice of `lang`.
 bool readable(std::string_view text, ReplyLang lang);
 

@@ -266,6 +266,24 @@ TEST(AskWorker, SecretsJoinedBySpeechCleaningAreNotSpoken)
     });
 }
 
+// A voice does not sound default-ignorable characters, so a secret split by them is heard whole;
+// such characters in a text without a secret stay as they are.
+TEST(AskWorker, SecretsSplitByUnsoundedCharactersAreNotSpoken)
+{
+    const std::optional<std::string> none;
+    std::vector<Case> cases;
+    for (const char* between : { "\u00AD", "\u200B", "\u200C", "\u200E", "\u200F", "\u2066\u2069", "\u2060",
+                                 "\u034F", "\uFE0E", "\u00AD\u200B\u200C" }) {
+        cases.push_back({ between, answering("Key sk-test-" + std::string(between) + "key-0123456789 here."), "answered",
+                          "Key  here.", none, {}, {}, 1 });
+    }
+    cases.push_back({ "in a redacted secret", answering("Token tok\u200Ben_value_1234", { "tok_en_value_1234" }),
+                      "answered", "Token", none, {}, {}, 1 });
+    cases.push_back({ "no secret", answering("Soft\u00ADly, zero\u200Bwidth."), "answered", "Soft\u00ADly, zero\u200Bwidth.",
+                      none, {}, {}, 1 });
+    runCases(cases);
+}
+
 // A huge spoken-length setting is bounded, so that it cannot make every answer cost its whole length.
 TEST(AskWorker, SpokenLimitIsBounded)
 {
