@@ -476,6 +476,9 @@ private:
     static TaskHandle startUsageTicker(AppModel* model);
     static TaskHandle startKeyCheck(AppModel* model);
     void savePrefs(AppPrefs value);
+    // After an import or a reset, whether it failed or not: the gateway again, `legacy` and a
+    // refresh; never fails.
+    UiTask<void> comeBack();
     // A partial update of the gateway settings; a failure is shown as an error notice.
     UiTask<bool> writeSettings(SettingsPatch patch);
     std::vector<std::string> preferredLanguages() const;

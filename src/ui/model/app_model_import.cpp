@@ -73,9 +73,7 @@ UiTask<bool> AppModel::importLegacy()
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await startGateway();
-    co_await lookForLegacy();
-    co_await refresh();
+    co_await comeBack();
 
     if (failure) {
         try {
@@ -113,6 +111,13 @@ UiTask<bool> AppModel::importLegacy()
     co_return true;
 }
 
+UiTask<void> AppModel::comeBack()
+{
+    co_await startGateway();
+    co_await lookForLegacy();
+    co_await refresh();
+}
+
 UiTask<bool> AppModel::resetEverything(bool removeKey)
 {
     if (resetting_ || importing_)
@@ -146,9 +151,7 @@ UiTask<bool> AppModel::resetEverything(bool removeKey)
         setTr(loadTr(env_.uiLang ? *env_.uiLang : L10n::preferred(preferredLanguages())));
         backend_->log({{"event", "setup"}, {"action", "reset"}, {"key", removeKey ? "removed" : "kept"}});
     }
-    co_await startGateway();
-    co_await lookForLegacy();
-    co_await refresh();
+    co_await comeBack();
 
     if (failure) {
         try {
