@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QObject>
@@ -476,6 +477,14 @@ private:
     static TaskHandle startUsageTicker(AppModel* model);
     static TaskHandle startKeyCheck(AppModel* model);
     void savePrefs(AppPrefs value);
+    // One preference changed, then all saved.
+    template <class T, class V>
+    void savePref(T AppPrefs::*field, V&& value)
+    {
+        auto prefs = prefs_;
+        prefs.*field = std::forward<V>(value);
+        savePrefs(std::move(prefs));
+    }
     // After an import or a reset, whether it failed or not: the gateway again, `legacy` and a
     // refresh; never fails.
     UiTask<void> comeBack();

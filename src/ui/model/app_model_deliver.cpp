@@ -56,9 +56,7 @@ void AppModel::setInstallTarget(InstallTarget target)
 {
     if (prefs_.installTarget == target)
         return;
-    auto prefs = prefs_;
-    prefs.installTarget = target;
-    savePrefs(std::move(prefs));
+    savePref(&AppPrefs::installTarget, target);
     // The install page shows this machine's library at once, not at the next refresh.
     setLibraryAt(TimePoint::min());
     spawn(readLibrary());

@@ -38,16 +38,12 @@ bool AppModel::offersImport() const
 
 void AppModel::dismissImport()
 {
-    auto prefs = prefs_;
-    prefs.importDismissed = true;
-    savePrefs(std::move(prefs));
+    savePref(&AppPrefs::importDismissed, true);
 }
 
 void AppModel::reviewImport()
 {
-    auto prefs = prefs_;
-    prefs.importDismissed = false;
-    savePrefs(std::move(prefs));
+    savePref(&AppPrefs::importDismissed, false);
 }
 
 UiTask<bool> AppModel::importLegacy()

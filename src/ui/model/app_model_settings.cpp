@@ -59,11 +59,8 @@ UiTask<void> AppModel::setLanguages(std::optional<std::string> siriLang, std::op
     if (siriLang && Langs::isSiriLang(siriLang)) {
         patch.siriLang = siriLang;
         const std::optional<std::string> current = snapshot_.siriLang;
-        if (Langs::langOfSiri(siriLang) != Langs::langOfSiri(current)) {
-            auto prefs = prefs_;
-            prefs.siriLangBefore = current;
-            savePrefs(std::move(prefs));
-        }
+        if (Langs::langOfSiri(siriLang) != Langs::langOfSiri(current))
+            savePref(&AppPrefs::siriLangBefore, current);
     }
     if (phoneLang)
         patch.phoneLang = std::string(code(*phoneLang));
@@ -85,9 +82,7 @@ void AppModel::dismissLanguageSuggestion()
 {
     if (!prefs_.siriLangBefore)
         return;
-    auto prefs = prefs_;
-    prefs.siriLangBefore.reset();
-    savePrefs(std::move(prefs));
+    savePref(&AppPrefs::siriLangBefore, std::nullopt);
     auto snapshot = snapshot_;
     snapshot.siriLangBefore.reset();
     setSnapshot(std::move(snapshot));
@@ -97,9 +92,7 @@ void AppModel::markLanguageSeen()
 {
     if (prefs_.languageSeen)
         return;
-    auto prefs = prefs_;
-    prefs.languageSeen = true;
-    savePrefs(std::move(prefs));
+    savePref(&AppPrefs::languageSeen, true);
 }
 
 UiTask<void> AppModel::firstRunLanguages()
@@ -116,9 +109,7 @@ UiTask<void> AppModel::firstRunLanguages()
 
 UiTask<void> AppModel::setKeepAwake(bool on)
 {
-    auto prefs = prefs_;
-    prefs.keepAwake = on;
-    savePrefs(std::move(prefs));
+    savePref(&AppPrefs::keepAwake, on);
     co_await backend_->setKeepAwake(on);
     co_await refresh();
 }
@@ -127,9 +118,7 @@ void AppModel::setShowMenuBar(bool on)
 {
     if (prefs_.showMenuBar == on)
         return;
-    auto prefs = prefs_;
-    prefs.showMenuBar = on;
-    savePrefs(std::move(prefs));
+    savePref(&AppPrefs::showMenuBar, on);
 }
 
 std::string AppModel::windowNote() const
@@ -156,9 +145,7 @@ void AppModel::showInDock()
 
 void AppModel::setAppearance(Appearance value)
 {
-    auto prefs = prefs_;
-    prefs.appearance = value;
-    savePrefs(std::move(prefs));
+    savePref(&AppPrefs::appearance, value);
     applyAppearance();
 }
 
@@ -199,9 +186,7 @@ void AppModel::applyAppearance()
 
 void AppModel::setAppIcon(IconChoice choice)
 {
-    auto prefs = prefs_;
-    prefs.icon = choice;
-    savePrefs(std::move(prefs));
+    savePref(&AppPrefs::icon, choice);
     applyAppIcon();
 }
 
@@ -243,9 +228,7 @@ void AppModel::openLoginItemsSettings()
 
 void AppModel::finishMacHints()
 {
-    auto prefs = prefs_;
-    prefs.macHintsDone = true;
-    savePrefs(std::move(prefs));
+    savePref(&AppPrefs::macHintsDone, true);
 }
 
 void AppModel::setDarkAppearance(bool value)
