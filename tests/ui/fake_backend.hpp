@@ -387,38 +387,30 @@ public:
     UiTask<void> checkBot(Bot bot) override
     {
         co_await Gate(*s_, "checkBot");
-        for (const auto& b : s_->bots)
-            if (b.key == bot.key || b.sessionId == bot.sessionId)
-                throw StoreError("bot exists");
+        refuseExisting(bot);
     }
     UiTask<void> addBot(Bot bot, std::string cursor, std::string maxSeq) override
     {
         co_await Gate(*s_, "addBot");
-        for (const auto& b : s_->bots)
-            if (b.key == bot.key || b.sessionId == bot.sessionId)
-                throw StoreError("bot exists");
+        refuseExisting(bot);
         s_->cursors[bot.key] = Cursor{std::move(cursor), std::move(maxSeq), 0, std::nullopt};
         s_->bots.push_back(std::move(bot));
     }
     UiTask<bool> renameBot(std::string key, std::string name) override
     {
         co_await Gate(*s_, "renameBot");
-        for (auto& b : s_->bots)
-            if (b.key == key) {
-                b.name = name;
-                co_return true;
-            }
-        co_return false;
+        Bot* b = botOf(key);
+        if (b)
+            b->name = name;
+        co_return b != nullptr;
     }
     UiTask<bool> setStrict(std::string key, bool on) override
     {
         co_await Gate(*s_, "setStrict");
-        for (auto& b : s_->bots)
-            if (b.key == key) {
-                b.strictEcho = on;
-                co_return true;
-            }
-        co_return false;
+        Bot* b = botOf(key);
+        if (b)
+            b->strictEcho = on;
+        co_return b != nullptr;
     }
     UiTask<std::optional<RevokedBot>> removeBot(std::string key) override
     {
@@ -494,6 +486,19 @@ public:
     }
 
 private:
+    void refuseExisting(const Bot& bot) const
+    {
+        for (const auto& b : s_->bots)
+            if (b.key == bot.key || b.sessionId == bot.sessionId)
+                throw StoreError("bot exists");
+    }
+
+    Bot* botOf(const std::string& key)
+    {
+        const auto it = std::find_if(s_->bots.begin(), s_->bots.end(), [&](const Bot& b) { return b.key == key; });
+        return it == s_->bots.end() ? nullptr : &*it;
+    }
+
     std::shared_ptr<Script> s_;
 };
 
