@@ -9,8 +9,6 @@
 #include <mutex>
 #include <thread>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +31,7 @@
 #include "gateway/gateway_wiring.hpp"
 #include "gateway_fixture.hpp"
 #include "support/fake_bdk.hpp"
+#include "support/taken_port.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_files.hpp"
 
@@ -397,15 +396,8 @@ TEST_F(GatewayHostTest, RefusedBotServiceAddress)
 TEST_F(GatewayHostTest, AFailedStartIsUndone)
 {
     // The HTTP port is taken.
-    const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(taken, 1), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length);
-    const int port = ntohs(address.sin_port);
+    test::TakenPort taken;
+    const int port = taken.port();
 
     auto o = options();
     o.port = port;
@@ -419,7 +411,7 @@ TEST_F(GatewayHostTest, AFailedStartIsUndone)
     EXPECT_FALSE(failed.running);
     EXPECT_EQ(failed.port, 0);
     EXPECT_EQ(failed.bind, "");
-    ::close(taken);
+    taken.close();
     EXPECT_TRUE(onCore(host->start()).running) << "a later start succeeds";
     onCore(host->stop());
 

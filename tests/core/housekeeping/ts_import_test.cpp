@@ -5,13 +5,11 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
 
 #include "core/housekeeping/ts_import.hpp"
 #include "housekeeping_fixture.hpp"
+#include "support/taken_port.hpp"
 
 namespace velmora {
 namespace {
@@ -295,20 +293,12 @@ TEST(TSImportRunningGateway, ProcessOfAnotherUserIsNotOurs)
 
 TEST(TSImportListening, LoopbackPorts)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(fd, 8), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    const std::int64_t port = ntohs(addr.sin_port);
+    test::TakenPort taken;
+    const std::int64_t port = taken.port();
 
     EXPECT_TRUE(TSImport::listening(port));
     EXPECT_TRUE(TSImport::listening(port + 65536)); // the low 16 bits
-    ::close(fd);
+    taken.close();
     EXPECT_FALSE(TSImport::listening(port));
 }
 
