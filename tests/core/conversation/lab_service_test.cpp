@@ -56,6 +56,23 @@ struct LabFixture {
         s.last = last;
         return handle(s);
     }
+
+    // An E7 run opened and its first step sent with a signal the test can fire: the step now waits.
+    struct Waiting {
+        LoopResponse opening;
+        LabStep step;
+        std::shared_ptr<test::Spawned<LoopResponse>> reply;
+    };
+    Waiting waitOnE7(std::shared_ptr<CancelSignal> signal = std::make_shared<CancelSignal>())
+    {
+        scenario(LabScenario::e7);
+        Waiting w{open(), {}, {}};
+        w.step = step(w.opening.run, 1, "anything");
+        w.step.signal = std::move(signal);
+        w.reply = test::spawn(ctx, lab->handle(w.step));
+        test::drain(ctx);
+        return w;
+    }
 };
 
 LoopResponse restartReply(std::string run)
@@ -214,12 +231,7 @@ TEST(LabService, RetryDuringTheWaitGetsTheSameReply)
 TEST(LabService, CallerGivingUpEndsTheWait)
 {
     LabFixture f(1.0); // E7 would wait 8 s
-    f.scenario(LabScenario::e7);
-    const LoopResponse opening = f.open();
-    LabStep s = f.step(opening.run, 1, "anything");
-    s.signal = std::make_shared<CancelSignal>();
-    auto reply = test::spawn(f.ctx, f.lab->handle(s));
-    test::drain(f.ctx);
+    const auto [opening, s, reply] = f.waitOnE7();
     EXPECT_FALSE(reply->done);
     f.now += 250;
     s.signal->cancel();
@@ -237,12 +249,7 @@ TEST(LabService, HugeTimeUnitIsClamped)
 {
     for (double unit : {1e300, std::numeric_limits<double>::infinity(), -1.0}) {
         LabFixture f(unit);
-        f.scenario(LabScenario::e7);
-        const LoopResponse opening = f.open();
-        LabStep s = f.step(opening.run, 1, "anything");
-        s.signal = std::make_shared<CancelSignal>();
-        auto reply = test::spawn(f.ctx, f.lab->handle(s));
-        test::drain(f.ctx);
+        const auto [opening, s, reply] = f.waitOnE7();
         if (unit > 0) {
             EXPECT_FALSE(reply->done) << unit;
             s.signal->cancel();
@@ -259,12 +266,7 @@ TEST(LabService, DroppedWhileAStepWaits)
     std::shared_ptr<test::Spawned<LoopResponse>> reply;
     {
         LabFixture f(1.0);
-        f.scenario(LabScenario::e7);
-        const LoopResponse opening = f.open();
-        LabStep s = f.step(opening.run, 1, "anything");
-        s.signal = signal;
-        reply = test::spawn(f.ctx, f.lab->handle(s));
-        test::drain(f.ctx);
+        reply = f.waitOnE7(signal).reply;
         f.lab.reset();
         signal->cancel();
         ASSERT_TRUE(test::runUntil(f.ctx, [&] { return reply->done; }, 5000));
