@@ -1,9 +1,10 @@
 #include "core/store/token_store.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include "core/store/file_lock.hpp"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr std::size_t tokenBytes = 32;
 constexpr std::size_t idBytes = tokenIdLength / 2; // two hex digits a byte
+constexpr std::size_t sha256Bytes = 32;
 
 bool holds(const std::vector<BotGrant>& bots, const BotGrant& grant)
 {
@@ -77,16 +79,21 @@ void TokenStore::reread()
     digestsStale_ = true;
 }
 
-const std::vector<std::string>& TokenStore::digests()
+std::string_view TokenStore::digest(std::size_t i)
 {
     if (digestsStale_) {
         digests_.clear();
-        digests_.reserve(records().size());
-        for (const auto& r : records())
-            digests_.push_back(bytesFromHex(r.hash));
+        digestEnds_.clear();
+        digests_.reserve(records().size() * sha256Bytes);
+        digestEnds_.reserve(records().size());
+        for (const auto& r : records()) {
+            digests_ += bytesFromHex(r.hash);
+            digestEnds_.push_back(digests_.size());
+        }
         digestsStale_ = false;
     }
-    return digests_;
+    const std::size_t begin = i == 0 ? 0 : digestEnds_[i - 1];
+    return std::string_view(digests_).substr(begin, digestEnds_[i] - begin);
 }
 
 TokenRecord* TokenStore::find(std::string_view id)
@@ -158,9 +165,23 @@ bool TokenStore::constantTimeEqual(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
-    if (a.empty())
-        return true;
-    return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+    // Every byte is compared whatever differs where, a word at a time: the time tells nothing of the
+    // content. The empty asm keeps the compiler from ending the loop at a difference.
+    std::uint64_t diff = 0;
+    std::size_t i = 0;
+    for (; i + sizeof diff <= a.size(); i += sizeof diff) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a.data() + i, sizeof x);
+        std::memcpy(&y, b.data() + i, sizeof y);
+        diff |= x ^ y;
+        asm volatile("" : "+r"(diff));
+    }
+    for (; i < a.size(); ++i) {
+        diff |= static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]);
+        asm volatile("" : "+r"(diff));
+    }
+    return diff == 0;
 }
 
 std::string TokenStore::bytesFromHex(std::string_view hex)
@@ -256,17 +277,15 @@ asio::awaitable<VerifyResult> TokenStore::verify(std::optional<std::string> toke
                                                  SessionOf sessionOf, bool use)
 {
     refresh();
-    const std::string digest = sha256(token.value_or(""));
+    const std::string presented = sha256(token.value_or(""));
 
     // Every record is examined, so the time taken does not tell where a match was; a later
     // matching record wins.
-    const auto& stored = digests();
     const TokenRecord* match = nullptr;
-    for (std::size_t i = 0; i < stored.size(); ++i) {
-        const TokenRecord& r = records()[i];
-        const bool equal = constantTimeEqual(stored[i], digest);
-        if (equal && usable(r))
-            match = &r;
+    for (std::size_t i = 0; i < records().size(); ++i) {
+        const bool equal = constantTimeEqual(digest(i), presented);
+        if (equal && usable(records()[i]))
+            match = &records()[i];
     }
     if (match == nullptr || match->effectiveKind() != kind)
         co_return VerifyResult::invalid();

@@ -125,8 +125,8 @@ private:
     asio::awaitable<void> rewrite(Change change);
     // Reads the file now; the decoded hashes follow at their next use.
     void reread();
-    // The records' hashes as bytes, in record order, decoded once per read or change of the records.
-    const std::vector<std::string>& digests();
+    // Record i's hash as bytes, decoded once per read or change of the records.
+    std::string_view digest(std::size_t i);
     void activateRecord(std::size_t index);
     std::vector<std::string> sweepArtifacts() const;
     TokenRecord* find(std::string_view id);
@@ -134,7 +134,9 @@ private:
     JsonFile<TokenFile> store_;
     std::optional<std::filesystem::path> artifactsDir_;
     Clock now_;
-    std::vector<std::string> digests_;
+    // The decoded hashes side by side; record i's runs from digestEnds_[i - 1] (0 for the first) to digestEnds_[i].
+    std::string digests_;
+    std::vector<std::size_t> digestEnds_;
     bool digestsStale_ = true;
 };
 
