@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include <asio/post.hpp>
 #include <asio/system_error.hpp>
 #include <asio/this_coro.hpp>
 #include <nlohmann/json.hpp>
@@ -300,8 +301,14 @@ asio::awaitable<void> StateStore::writeQueued()
         std::rethrow_exception(failure);
     }
 
-    if (done.file)
+    if (done.file) {
+        // The table it replaces is freed on a worker: at a thousand bots that is most of what a
+        // rewrite costs this thread.
+        StateData replaced;
+        std::swap(replaced, store_.data());
         store_ = std::move(*done.file);
+        asio::post(WorkerPool::pool(), [replaced = std::move(replaced)] {});
+    }
     for (std::size_t i = 1; i < batch.size(); ++i) {
         if (done.errors[i])
             batch[i]->turn.fail(done.errors[i]);
