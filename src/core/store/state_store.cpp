@@ -139,7 +139,7 @@ struct Rewritten {
 // Under the lock, on a worker: one read, the edits in the order asked, one write when any took
 // effect (also when it left its entry as it was). An edit that fails leaves the table as it was for
 // the others; one that cannot be applied because the file could not be read gets the reader's error.
-Rewritten rewrite(const std::filesystem::path& path, const std::vector<const Edit*>& edits)
+Rewritten rewrite(const std::filesystem::path& path, const std::vector<Edit>& edits)
 {
     Rewritten out;
     out.errors.resize(edits.size());
@@ -147,7 +147,7 @@ Rewritten rewrite(const std::filesystem::path& path, const std::vector<const Edi
     bool haveTable = true;
     std::exception_ptr unread;
     // replaceAll does not read: only the edits before it need the file.
-    if (edits.front()->kind != Edit::Kind::replaceAll) {
+    if (edits.front().kind != Edit::Kind::replaceAll) {
         try {
             file.load();
         } catch (...) {
@@ -157,7 +157,7 @@ Rewritten rewrite(const std::filesystem::path& path, const std::vector<const Edi
     }
     bool changed = false;
     for (std::size_t i = 0; i < edits.size(); ++i) {
-        if (edits[i]->kind == Edit::Kind::replaceAll) {
+        if (edits[i].kind == Edit::Kind::replaceAll) {
             unread = nullptr;
             haveTable = true;
         }
@@ -166,7 +166,7 @@ Rewritten rewrite(const std::filesystem::path& path, const std::vector<const Edi
             continue;
         }
         try {
-            apply(file.data(), *edits[i]);
+            apply(file.data(), edits[i]);
             changed = true;
         } catch (...) {
             out.errors[i] = std::current_exception();
@@ -277,16 +277,16 @@ asio::awaitable<void> StateStore::writeQueued()
     // Everything queued by now goes into this rewrite.
     std::vector<Queued> batch(queue_.begin(), queue_.end());
     queue_.clear();
-    std::vector<const Edit*> edits;
-    edits.reserve(batch.size());
+    // The worker owns what it works on, whatever becomes of this frame meanwhile.
+    auto edits = std::make_shared<std::vector<Edit>>();
+    edits->reserve(batch.size());
     for (const auto& c : batch)
-        edits.push_back(&c->edit);
+        edits->push_back(std::move(c->edit));
     auto lock = std::make_shared<FileLock>(std::move(held));
     Rewritten done;
     try {
-        // The edits stay alive in `batch` until the worker has finished with them.
         done = co_await WorkerPool::run<Rewritten>([path = store_.file(), edits, lock] {
-            auto out = rewrite(path, edits);
+            auto out = rewrite(path, *edits);
             lock->release();
             return out;
         });
