@@ -1,157 +1,118 @@
-// The ask engine against the fake bot service over loopback HTTP, run by hand: build/bench/ask_bench
-// - BM_AskOverhead: how much longer a question takes than the bot's answer delay D, by pollMs. The
-//   polls keep a fixed pace from the send, so one D gives one overhead: arg 1 sweeps D over a
-//   poll interval (the average then is about half an interval), arg 0 keeps D = 300 ms.
-// - BM_ManyBotsAtOnce: 200 questions to 200 bots at once; heap held per question in flight.
-#include <benchmark/benchmark.h>
-
-#include <malloc.h>
+// Ask overhead, run by hand: build/bench/ask_bench [questions at pollMs 500] [questions at pollMs 50]
+//
+// One question at a time to one bot of the fake bot service (in this process, on a thread of its own)
+// over loopback HTTP. The bot answers D after the question was posted, and D is spread evenly over one
+// whole poll interval, so the wait from the answer to the poll that finds it is spread evenly over
+// [0, pollMs): its median is pollMs/2 and its p99 about pollMs. A question's overhead is the time from
+// its answer being due (the fake's stamp on the posted message plus D) to its own result, so the
+// cursor write queued after the result is not in it. The floor measured in the same run is one bare
+// history read over the same transport: the poll that finds the answer costs at least that.
+// Goals: median overhead <= pollMs/2 + 1 ms, p99 <= pollMs + 5 ms.
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
 #include <asio/io_context.hpp>
-#include <asio/steady_timer.hpp>
-#include <asio/this_coro.hpp>
-#include <asio/use_awaitable.hpp>
-#include <nlohmann/json.hpp>
 
-#include "core/ask/ask_service.hpp"
+#include "ask_rig.hpp"
 #include "core/async/core_loop.hpp"
 #include "core/bot/curl_transport.hpp"
-#include "core/bot/http_bdk_client.hpp"
-#include "core/store/config_store.hpp"
-#include "core/store/file_util.hpp"
-#include "core/store/state_store.hpp"
 #include "support/fake_bdk.hpp"
-#include "support/temp_dir.hpp"
 
 namespace velmora {
 namespace {
 
-constexpr std::int64_t answerDelayMs = 300;
+constexpr std::int64_t firstAnswerMs = 300;
 
-// A data folder with `bots` bots on their own fake sessions, and an ask service over them.
-struct Rig {
-    test::TempDir dir;
+// The posting time of the newest message of the session, in ms since 1970.
+double lastPostMs(const test::FakeBdk& fake, const std::string& sessionId)
+{
+    double at = 0;
+    for (const auto& e : fake.entries(sessionId))
+        if (e.value("role", "") == "user")
+            at = e.value("createdAtMs", 0.0);
+    return at;
+}
+
+void measure(std::int64_t pollMs, int questions)
+{
     asio::io_context ctx;
     test::FakeBdk fake;
-    std::shared_ptr<CurlTransport> transport = std::make_shared<CurlTransport>(ctx);
-    std::shared_ptr<AskService> service;
-
-    Rig(int bots, std::int64_t pollMs)
+    const std::string session = fake.createSession("bench");
+    auto transport = std::make_shared<CurlTransport>(ctx);
     {
-        ConfigData config;
-        StateData state;
-        for (int i = 0; i < bots; ++i) {
-            const std::string key = "bot-" + std::to_string(i);
-            const std::string id = fake.createSession(key);
-            config.bots[key] = BotEntry { "Bot " + std::to_string(i), id, true, StyleHint::standard(), {} };
-            state.cursors[key] = Cursor { "0", "0", 0, id };
-        }
-        config.settings.pollMs = pollMs;
-        config.settings.answerBudgetMs = 20000;
-        FileUtil::writeJSON(dir / "config.json", config);
-        FileUtil::writeJSON(dir / "state.json", state);
-        fake.setAnswer(test::FakeBdk::Answer { .afterMs = answerDelayMs });
+        bench::AskRig rig(ctx.get_executor(), { session }, pollMs, fake.baseURL(), transport);
 
-        AskService::Options o;
-        o.config = std::make_shared<ConfigStore>(dir / "config.json");
-        o.state = std::make_shared<StateStore>(dir / "state.json");
-        o.config->load();
-        o.state->load();
-        o.log = [](LogEvent) {};
-        o.traceIdle = { 0, 1000 };
-        o.bdk = [this]() -> asio::awaitable<std::optional<BdkSession>> {
-            co_return BdkSession { std::make_shared<HTTPBdkClient>("bench-key", fake.baseURL(), transport, 10000), 1,
-                                   "bench-key" };
-        };
-        service = AskService::create(ctx.get_executor(), o);
-    }
-
-    ~Rig()
-    {
-        service.reset();
-        ctx.restart();
-        ctx.run();
-    }
-
-    static AskRequest question(int bot)
-    {
-        AskRequest r;
-        r.botKey = "bot-" + std::to_string(bot);
-        r.text = "How far is the moon?";
-        return r;
-    }
-};
-
-void BM_AskOverhead(benchmark::State& state)
-{
-    const std::int64_t pollMs = state.range(0);
-    const bool sweep = state.range(1) != 0;
-    Rig rig(1, pollMs);
-    double overheadMs = 0;
-    double worstMs = 0;
-    std::int64_t failures = 0;
-    std::int64_t i = 0;
-    for (auto _ : state) {
-        const std::int64_t delayMs = answerDelayMs + (sweep ? (i++ % 10) * pollMs / 10 : 0);
-        rig.fake.setAnswer(test::FakeBdk::Answer { .afterMs = delayMs });
-        const auto start = std::chrono::steady_clock::now();
-        const AskResult r = runBlocking(rig.ctx, rig.service->ask(Rig::question(0)));
-        const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        failures += r.outcome != "answered";
-        overheadMs += took - static_cast<double>(delayMs);
-        worstMs = std::max(worstMs, took - static_cast<double>(delayMs));
-        state.SetIterationTime(took / 1000.0);
-    }
-    state.counters["overhead_ms"] = overheadMs / static_cast<double>(state.iterations());
-    state.counters["worst_ms"] = worstMs;
-    state.counters["failures"] = static_cast<double>(failures);
-}
-BENCHMARK(BM_AskOverhead)->Args({ 500, 0 })->Args({ 500, 1 })->Args({ 50, 0 })->Args({ 50, 1 })->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_ManyBotsAtOnce(benchmark::State& state)
-{
-    const int bots = static_cast<int>(state.range(0));
-    Rig rig(bots, 50);
-    std::int64_t answered = 0;
-    double heapPerQuestion = 0;
-    for (auto _ : state) {
-        answered = 0;
-        const std::size_t heapBefore = mallinfo2().uordblks;
-        std::size_t heapPeak = heapBefore;
-        int done = 0;
-        auto all = [&]() -> asio::awaitable<void> {
-            auto ex = co_await asio::this_coro::executor;
-            for (int i = 0; i < bots; ++i)
-                asio::co_spawn(ex, [&, i]() -> asio::awaitable<void> {
-                    const AskResult r = co_await rig.service->ask(Rig::question(i));
-                    answered += r.outcome == "answered";
-                    ++done;
-                }, asio::detached);
-            // Sample the heap while every question waits for its answer.
-            asio::steady_timer t(ex);
-            while (done < bots) {
-                t.expires_after(std::chrono::milliseconds(20));
-                co_await t.async_wait(asio::use_awaitable);
-                if (done == 0)
-                    heapPeak = std::max(heapPeak, mallinfo2().uordblks);
+        // The floor: bare history reads over the same transport.
+        std::vector<double> reads;
+        auto client = std::make_shared<HTTPBdkClient>("bench-key", fake.baseURL(), transport, 10000);
+        runBlocking(ctx, [&]() -> asio::awaitable<void> {
+            for (int i = 0; i < 60; ++i) {
+                const auto start = std::chrono::steady_clock::now();
+                (void)co_await client->getEntries(session, "0");
+                if (i >= 10)
+                    reads.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             }
-        };
-        runBlocking(rig.ctx, all());
-        heapPerQuestion = static_cast<double>(heapPeak - heapBefore) / bots;
+        }());
+
+        // One question first, not measured: the first answer of the process loads what ICU needs.
+        fake.setAnswer(test::FakeBdk::Answer { .afterMs = firstAnswerMs });
+        (void)runBlocking(ctx, rig.service->ask(bench::AskRig::question(0)));
+
+        std::vector<double> overhead;
+        int answered = 0;
+        for (int i = 0; i < questions; ++i) {
+            // Spread evenly over one interval, in an order that does not follow the time.
+            const int slot = static_cast<int>((static_cast<long>(i) * 7) % questions);
+            const double delayMs = static_cast<double>(firstAnswerMs)
+                                 + (slot + 0.5) * static_cast<double>(pollMs) / static_cast<double>(questions);
+            test::FakeBdk::Answer answer;
+            answer.afterMs = static_cast<std::int64_t>(delayMs);
+            fake.setAnswer(answer);
+            double resultMs = 0;
+            AskResult result;
+            runBlocking(ctx, [&]() -> asio::awaitable<void> {
+                result = co_await rig.service->ask(bench::AskRig::question(0));
+                resultMs = FileUtil::nowMs();
+            }());
+            if (result.outcome != "answered")
+                continue;
+            ++answered;
+            overhead.push_back(resultMs - (lastPostMs(fake, session) + static_cast<double>(answer.afterMs)));
+        }
+        runBlocking(ctx, rig.service->flush());
+
+        const auto o = bench::percentiles(overhead);
+        const auto r = bench::percentiles(reads);
+        const double half = static_cast<double>(pollMs) / 2;
+        const double whole = static_cast<double>(pollMs);
+        std::printf("pollMs %lld: %d questions, %d answered\n", static_cast<long long>(pollMs), questions, answered);
+        std::printf("  overhead after the answer: median %.2f ms (pollMs/2 %+.2f ms; goal +1: %s), "
+                    "p99 %.2f ms (pollMs %+.2f ms; goal +5: %s), max %.2f ms\n",
+                    o.median, o.median - half, o.median <= half + 1 ? "met" : "missed", o.p99, o.p99 - whole,
+                    o.p99 <= whole + 5 ? "met" : "missed", o.max);
+        std::printf("  floor, one bare history read: median %.3f ms, p99 %.3f ms; median overhead beyond "
+                    "pollMs/2 = %.1f reads\n",
+                    r.median, r.p99, r.median > 0 ? (o.median - half) / r.median : 0.0);
     }
-    state.counters["answered"] = static_cast<double>(answered);
-    state.counters["heap_per_question_B"] = heapPerQuestion;
+    ctx.restart();
+    ctx.run();
 }
-BENCHMARK(BM_ManyBotsAtOnce)->Arg(200)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velmora
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const int at500 = argc > 1 ? std::atoi(argv[1]) : 40;
+    const int at50 = argc > 2 ? std::atoi(argv[2]) : 100;
+    if (at500 > 0)
+        velmora::measure(500, at500);
+    if (at50 > 0)
+        velmora::measure(50, at50);
+    return 0;
+}

@@ -23,25 +23,21 @@
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
-#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "child_process.hpp"
 #include "core/store/config_store.hpp"
 #include "core/store/file_util.hpp"
 #include "gateway/gateway_fixture.hpp"
 #include "support/fake_bdk.hpp"
 #include "support/temp_dir.hpp"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace velmora;
+using bench::Child;
 
 double msBetween(Clock::time_point a, Clock::time_point b)
 {
@@ -59,66 +55,6 @@ Stats stats(std::vector<double> v)
     const auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<std::size_t>(q * (v.size() - 1) + 0.5))]; };
     return {at(0.5), at(0.99)};
 }
-
-// A child whose standard output is read line by line.
-class Child {
-public:
-    explicit Child(std::vector<std::string> argv)
-    {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> args;
-        for (auto& a : argv)
-            args.push_back(a.data());
-        args.push_back(nullptr);
-        if (::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
-            throw std::runtime_error("cannot start " + argv[0]);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        fd = out[0];
-    }
-    ~Child()
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-        ::close(fd);
-    }
-
-    std::string line()
-    {
-        std::string text;
-        char c;
-        while (::read(fd, &c, 1) == 1 && c != '\n')
-            text += c;
-        return text;
-    }
-    int stop()
-    {
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        pid = -1;
-        return status;
-    }
-    long rssKiB() const
-    {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-        for (std::string row; std::getline(in, row);)
-            if (row.rfind("VmRSS:", 0) == 0)
-                return std::stol(row.substr(6));
-        return -1;
-    }
-
-    pid_t pid = -1;
-    int fd = -1;
-};
 
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* out)
 {

@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/ask/ask_service.hpp"
+#include "core/ask/protocol_filter.hpp"
+#include "core/ask/speech.hpp"
 #include "core/async/cancel_signal.hpp"
 #include "core/async/pause.hpp"
 #include "core/async/worker_pool.hpp"
@@ -26,6 +28,7 @@
 #include "core/store/json_field.hpp"
 #include "core/store/state_store.hpp"
 #include "core/store/token_store.hpp"
+#include "core/text/text.hpp"
 #include "gateway/activity_store.hpp"
 #include "gateway/awake_service.hpp"
 #include "gateway/control_json.hpp"
@@ -207,6 +210,14 @@ asio::awaitable<void> GatewayHost::startOwned()
     });
     ask_ = std::move(services.ask);
     api_ = std::move(services.api);
+
+    // What the first answer would otherwise build inside its request: every reply language's voice
+    // tables and the filter's, on a worker, before any request can come.
+    co_await WorkerPool::run<void>([] {
+        Speech::prepare();
+        ProtocolFilter::prepare();
+    });
+    (void)Text::graphemeCount("a"); // this thread's break iterator
 
     const std::string bind = options_.bind.value_or(settings.bind);
     const std::int64_t wanted = options_.port.value_or(settings.port);

@@ -206,7 +206,10 @@ asio::awaitable<AskResult> body(const Input& in)
         co_return finish(in, std::move(e));
     }
 
-    // Wait for the answer.
+    // Wait for the answer. Each poll is due one interval after the previous one started (the first
+    // one after the send), so a poll's own time does not push the later ones back and an answer
+    // waits half an interval on average; polls never start closer together than an interval.
+    auto pollStart = std::chrono::steady_clock::now();
     const std::string baseMaxSeq = run.position().maxSeq;
     HeldEntries replies;
     int idlePolls = 0;
@@ -240,7 +243,8 @@ asio::awaitable<AskResult> body(const Input& in)
             co_return co_await answer(in, *accepted);
         }
 
-        co_await Pause::forMs(run.elapsedMs() > slowAfterMs ? 2 * pollMs : pollMs);
+        co_await Pause::until(pollStart + WaitTime::clampMs(run.elapsedMs() > slowAfterMs ? 2 * pollMs : pollMs));
+        pollStart = std::chrono::steady_clock::now();
 
         pos = run.position();
         std::vector<Entry> read;

@@ -185,4 +185,11 @@ std::string withoutSecrets(std::string_view text, const std::vector<std::string>
     return out;
 }
 
+void prepare()
+{
+    (void)fixed();
+    // ICU loads the data behind the patterns on their first match, not when they compile.
+    (void)clean("[vl:0123456789ab] vl:0123456789ab", "0123456789ab", {"a secret of some length"});
+}
+
 } // namespace velmora::ProtocolFilter

@@ -24,4 +24,8 @@ std::string withoutSecrets(std::string_view text, const std::vector<std::string>
 // closing parenthesis), longest first.
 const std::vector<std::string>& fixed();
 
+// Builds the filter's tables and patterns, which the first answer would otherwise build. Safe to
+// call from any thread, any number of times.
+void prepare();
+
 } // namespace velmora::ProtocolFilter

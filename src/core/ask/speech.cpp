@@ -609,4 +609,23 @@ std::optional<Voiced> forVoice(std::string_view text, ReplyLang lang)
     return Voiced{rest, true};
 }
 
+void prepare()
+{
+    (void)rules();
+    (void)boundary();
+    for (ReplyLang lang : allReplyLangs)
+        (void)foreign(lang);
+    (void)dense();
+    (void)letter();
+    (void)letterOrDigit();
+    (void)tidyPatterns();
+    // ICU loads the data behind the patterns on their first match, not when they compile.
+    (void)unmarked("*");
+    (void)speakable("**a** `b` [c](https://d.example) \u00E9 \u4E2D\u0416\u3042\uD55C 1.", maxSpokenLimit);
+    // Foreign to every language, but few enough to be removed rather than refused.
+    for (ReplyLang lang : allReplyLangs)
+        (void)forVoice("abcdefghijklmnopqrstuvwxyz \u4E2D \u0416 \u0391", lang);
+    (void)tidy("( ) , ; a");
+}
+
 } // namespace velmora::Speech

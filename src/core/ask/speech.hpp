@@ -48,6 +48,11 @@ std::string unsounded(std::string_view text);
 // True when no letter of the text is foreign to a voice of `lang`.
 bool readable(std::string_view text, ReplyLang lang);
 
+// Builds every table the functions above use, for all reply languages: about 3 MB and several
+// milliseconds that the first answer would otherwise pay. Safe to call from any thread, any number
+// of times.
+void prepare();
+
 // Members of the speech trim set: ASCII white space, no-break spaces, the Unicode spaces and U+FEFF.
 bool isTrimmed(char32_t c);
 std::string trimEnd(std::string_view text);

@@ -14,4 +14,10 @@ asio::awaitable<void> forMs(std::int64_t ms)
     co_await timer.async_wait(asio::use_awaitable);
 }
 
+asio::awaitable<void> until(std::chrono::steady_clock::time_point when)
+{
+    asio::steady_timer timer(co_await asio::this_coro::executor, when);
+    co_await timer.async_wait(asio::use_awaitable);
+}
+
 } // namespace velmora::Pause

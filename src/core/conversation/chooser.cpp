@@ -6,7 +6,6 @@
 #include <mutex>
 #include <numeric>
 
-#include <unicode/brkiter.h>
 #include <unicode/translit.h>
 #include <unicode/uchar.h>
 
@@ -262,15 +261,7 @@ namespace {
 // only whole, as the words it is compared with are.
 bool isCharacterBoundary(std::string_view text, std::size_t byte)
 {
-    if (byte == 0 || byte >= text.size())
-        return true;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status))
-        return true;
-    const icu::UnicodeString u = Text::toUnicode(text);
-    it->setText(u);
-    return it->isBoundary(static_cast<int32_t>(Text::utf16Length(text.substr(0, byte))));
+    return Text::isGraphemeBoundary(text, byte);
 }
 
 bool startsWithWhole(std::string_view s, std::string_view p)

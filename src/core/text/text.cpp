@@ -188,20 +188,70 @@ std::size_t byteOffsetOfUtf16(std::string_view s, std::size_t units)
     return pos;
 }
 
+namespace {
+
+// Building a character break iterator costs about as much as the rest of an answer's cleaning, and
+// an iterator must not be used by two threads at once: each thread keeps one of its own.
+icu::BreakIterator* characterBreaks()
+{
+    thread_local const std::unique_ptr<icu::BreakIterator> it = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_FAILURE(status) ? nullptr : std::move(made);
+    }();
+    return it.get();
+}
+
+// The iterator set to `text` for the caller's scope; it holds no reference to the text after.
+class CharacterBreaks {
+public:
+    explicit CharacterBreaks(const icu::UnicodeString& text) : it_(characterBreaks())
+    {
+        if (it_)
+            it_->setText(text);
+    }
+    ~CharacterBreaks()
+    {
+        static const icu::UnicodeString none;
+        if (it_)
+            it_->setText(none);
+    }
+    CharacterBreaks(const CharacterBreaks&) = delete;
+    CharacterBreaks& operator=(const CharacterBreaks&) = delete;
+
+    icu::BreakIterator* operator->() const { return it_; }
+    explicit operator bool() const { return it_ != nullptr; }
+
+private:
+    icu::BreakIterator* it_;
+};
+
+} // namespace
+
 std::size_t graphemeCount(std::string_view s)
 {
     if (s.empty())
         return 0;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status))
-        return utf16Length(s);
     const icu::UnicodeString text = toUnicode(s);
-    it->setText(text);
+    const CharacterBreaks it(text);
+    if (!it)
+        return utf16Length(s);
     std::size_t count = 0;
     for (int32_t p = it->next(); p != icu::BreakIterator::DONE; p = it->next())
         ++count;
     return count;
+}
+
+bool isGraphemeBoundary(std::string_view s, std::size_t byte)
+{
+    if (byte == 0 || byte >= s.size())
+        return true;
+    const icu::UnicodeString text = toUnicode(s);
+    const CharacterBreaks it(text);
+    if (!it)
+        return true;
+    return it->isBoundary(static_cast<int32_t>(utf16Length(s.substr(0, byte))));
 }
 
 std::string nfc(std::string_view s)

@@ -39,6 +39,8 @@ std::size_t byteOffsetOfUtf16(std::string_view utf8, std::size_t units);
 std::size_t scalarCount(std::string_view utf8);
 // Number of user-perceived characters (extended grapheme clusters).
 std::size_t graphemeCount(std::string_view utf8);
+// Whether byte offset `byte` falls between two user-perceived characters (the ends always do).
+bool isGraphemeBoundary(std::string_view utf8, std::size_t byte);
 
 std::string nfc(std::string_view utf8);
 std::string nfkc(std::string_view utf8);

@@ -5,6 +5,7 @@
 #include "ask_fixture.hpp"
 #include "core/ask/messages.hpp"
 #include "core/ask/speech.hpp"
+#include "core/async/pause.hpp"
 #include "core/bot/bdk_error.hpp"
 
 namespace velmora {
@@ -455,6 +456,42 @@ TEST(AskWorker, PollsSlowDownAfterTenSeconds)
     }
     EXPECT_GE(fastEarly, 10);
     EXPECT_GE(slowLate, 2);
+}
+
+// A poll's own time does not push the later polls back: each starts one interval after the one
+// before started. A poll slower than the interval is followed at once, never sooner.
+TEST(AskWorker, PollsKeepTheirPace)
+{
+    AskFixture f;
+    f.writeCursor();
+    SettingsPatch s;
+    s.pollMs = 200;
+    s.answerBudgetMs = 2300;
+    f.writeConfig(s);
+    f.sim->onSend = nullptr; // the bot never answers
+    const auto start = std::chrono::steady_clock::now();
+    // The first poll after the send reads two pages (the question, then nothing); every later one, one.
+    std::vector<std::int64_t> readsAt;
+    f.sim->beforeGet = [&](int) -> asio::awaitable<void> {
+        if (f.sim->sends == 0)
+            co_return;
+        readsAt.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        co_await Pause::forMs(readsAt.size() == 5 ? 320 : 80);
+    };
+    EXPECT_EQ(f.ask(AskFixture::request()).outcome, "no-reply:deadline");
+    ASSERT_GE(readsAt.size(), 7u);
+    std::vector<std::int64_t> pollsAt { readsAt[0] };
+    pollsAt.insert(pollsAt.end(), readsAt.begin() + 2, readsAt.end());
+    int onPace = 0;
+    for (std::size_t i = 1; i < pollsAt.size(); ++i) {
+        const std::int64_t gap = pollsAt[i] - pollsAt[i - 1];
+        EXPECT_GE(gap, 199) << "poll " << i;
+        if (i == 4) // after the slow one
+            EXPECT_GE(gap, 320);
+        else if (gap < 270) // 280 or more when every poll's time is added to the interval
+            ++onPace;
+    }
+    EXPECT_GE(onPace, 3);
 }
 
 // A poll that fails half-way has appended the pages it read; the next poll reads them again. An

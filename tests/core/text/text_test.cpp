@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
 #include "core/text/text.hpp"
 
 namespace velmora {
@@ -47,6 +53,45 @@ TEST(Text, GraphemesAndNormalForms)
     EXPECT_EQ(Text::nfkc("\uFF21\uFB01"), "Afi");
     EXPECT_EQ(Text::foldCase("Stra\u00DFE"), "strasse");
     EXPECT_EQ(Text::lower("\u00C9T\u00C9"), "\u00E9t\u00E9");
+}
+
+TEST(Text, GraphemeBoundaries)
+{
+    // "e" + combining acute, a thumbs-up with a skin tone, "ab".
+    const std::string text = "e\u0301\U0001F44D\U0001F3FDab";
+    struct Case {
+        std::size_t byte;
+        bool boundary;
+    } cases[] = {
+        {0, true}, {1, false}, {3, true}, {7, false}, {11, true}, {12, true}, {13, true}, {99, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text::isGraphemeBoundary(text, c.byte), c.boundary) << c.byte;
+}
+
+// Each thread keeps its own break iterator: counts made on many threads at once stay right, and a
+// boundary test between two counts on one thread leaves the next count alone.
+TEST(Text, GraphemesOnManyThreadsAtOnce)
+{
+    const std::vector<std::pair<std::string, std::size_t>> texts = {
+        {"e\u0301\U0001F44D\U0001F3FDab", 4}, {"\U0001F468\u200D\U0001F469\u200D\U0001F467", 1}, {"abc", 3},
+        {"\uD55C\uAE00", 2},
+    };
+    std::atomic<int> wrong {0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 500; ++i) {
+                const auto& [text, count] = texts[static_cast<std::size_t>(t + i) % texts.size()];
+                if (Text::graphemeCount(text) != count)
+                    ++wrong;
+                if (Text::isGraphemeBoundary(text, 1) && text[0] == 'e')
+                    ++wrong;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(Text, Utf8Helpers)
