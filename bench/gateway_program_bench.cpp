@@ -2,6 +2,7 @@
 //   - start: from spawning the program to its "listening on" line, against the same binary's --help
 //     (process start and loading alone) as the floor;
 //   - resident memory one second after it listens, idle;
+//   - the first answered question after a start against the second: time and resident memory added;
 //   - what a question adds beyond the bot's own answer delay, asked over HTTP against the fake bot
 //     service at pollMs 50 with answer delays spread evenly over one poll interval; the floor is the
 //     wait for the next poll that those delays imply.
@@ -114,19 +115,54 @@ int main(int argc, char** argv)
     std::printf("resident when idle   median %6.1f MB  max %6.1f MB  goal <= 15 MB: %s\n", m.median,
                 *std::max_element(rss.begin(), rss.end()), m.median <= 15 ? "met" : "NOT met");
 
-    // What a question adds beyond the bot's answer delay.
-    Child gateway(args);
-    const std::string line = gateway.line();
-    const std::string url = "http://" + line.substr(std::string("listening on ").size()) + "/v1/ask";
     CURL* curl = curl_easy_init();
     curl_slist* headers = curl_slist_append(nullptr, ("X-Velmora-Token: " + seeded.token).c_str());
     headers = curl_slist_append(headers, "Content-Type: application/json");
     std::string reply;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, R"({"bot":"a","text":"What time is it?","v":"1"})");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    const auto askURL = [](const std::string& listening) {
+        return "http://" + listening.substr(std::string("listening on ").size()) + "/v1/ask";
+    };
+
+    // The first answered question after a start against the second, both answered 200 ms after the
+    // send (the same poll), and what each adds to the resident memory.
+    {
+        std::vector<double> firstExtra, firstGrowth, secondGrowth;
+        for (int i = 0; i < 5; ++i) {
+            Child gateway(args);
+            const std::string url = askURL(gateway.line());
+            curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+            std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the start's background work
+            double took[2] = {0, 0};
+            double rssMB[3] = {static_cast<double>(gateway.rssKiB()) / 1024.0, 0, 0};
+            for (int q = 0; q < 2; ++q) {
+                fake.queueAnswer(test::FakeBdk::Answer{.afterMs = 200});
+                reply.clear();
+                const auto t0 = Clock::now();
+                if (curl_easy_perform(curl) != CURLE_OK || reply.find("What time is it") == std::string::npos)
+                    throw std::runtime_error("a question after a start failed: " + reply);
+                took[q] = msBetween(t0, Clock::now());
+                rssMB[q + 1] = static_cast<double>(gateway.rssKiB()) / 1024.0;
+            }
+            firstExtra.push_back(took[0] - took[1]);
+            firstGrowth.push_back(rssMB[1] - rssMB[0]);
+            secondGrowth.push_back(rssMB[2] - rssMB[1]);
+            gateway.stop();
+        }
+        const auto x = stats(firstExtra);
+        std::printf("first question after a start, beyond the second: median %+.2f ms (max %+.2f); resident memory "
+                    "added by the first %.2f MB, by the second %.2f MB (medians)\n",
+                    x.median, *std::max_element(firstExtra.begin(), firstExtra.end()), stats(firstGrowth).median,
+                    stats(secondGrowth).median);
+    }
+
+    // What a question adds beyond the bot's answer delay.
+    Child gateway(args);
+    const std::string url = askURL(gateway.line());
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     std::vector<double> extra, floor, overhead, latency;
     for (int i = -5; i < questions; ++i) { // five to warm up
         // Delays spread evenly over one poll interval, in an order that does not follow the polls.

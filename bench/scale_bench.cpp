@@ -5,11 +5,15 @@
 // pollMs 500, the bot answering 1 s after each question. All questions to their own bots start at
 // once. Reported per run:
 //   - heap per question in flight: bytes in use (mallinfo2) minus those before the run, over the
-//     questions, sampled every 2 ms from the start until the first answer (between and during polls:
-//     minimum, median, maximum) and the maximum over the whole run;
+//     questions, sampled every 2 ms while the questions wait for their answers (from a quarter of the
+//     answer's delay until the first answer: between and during polls, minimum, median, maximum) and
+//     the maximum over the whole run;
 //   - core-thread CPU per question (the thread's CPU clock, from the start to the last result);
 //   - lateness of each result after its answer was due (the fake's stamp on the posted message plus
-//     1 s), median and p99, against the floor of pollMs/2 that evenly spread answers would wait;
+//     1 s), median and p99. Every answer comes due just before the second poll after its send (1 s is
+//     two intervals), so with polls on pace the floor is about one history read; what is above it is
+//     the polls' drift and the loop's queueing. The goal is stated against pollMs/2 for answers
+//     spread over the interval, which this figure bounds from below;
 //   - the time from the last result until the last cursor is stored (the service's flush).
 // Goals: heap <= 10 KiB per question at every moment; core CPU <= 0.3 ms per question; median
 // lateness <= pollMs/2 + 5 ms at 1,000 in flight; the last cursor stored <= 1 s after the last answer.
@@ -123,12 +127,13 @@ void measure(std::size_t count, const std::string& baseURL)
             }, asio::detached);
     });
 
-    std::vector<double> waiting; // per question, before the first answer
+    // Waiting: after the sends (a quarter of the answer's delay) and before the first answer.
+    std::vector<double> waiting;
     double peak = 0;
     while (done < count) {
         const double perQuestion = (heapInUse() - heapBase) / static_cast<double>(count);
         peak = std::max(peak, perQuestion);
-        if (done == 0)
+        if (done == 0 && sinceT0() >= static_cast<double>(answerAfterMs) / 4)
             waiting.push_back(perQuestion);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

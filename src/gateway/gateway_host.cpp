@@ -17,6 +17,7 @@
 #include "core/ask/speech.hpp"
 #include "core/async/cancel_signal.hpp"
 #include "core/async/pause.hpp"
+#include "core/async/wait_time.hpp"
 #include "core/async/worker_pool.hpp"
 #include "core/bot/curl_transport.hpp"
 #include "core/store/bot_lifecycle.hpp"
@@ -182,6 +183,13 @@ asio::awaitable<void> GatewayHost::startOwned()
 {
     const LogFn log = this->log();
 
+    // Built on a worker while the stores load; a table left unbuilt by a failure is built where used.
+    auto tablesBuilt = std::make_shared<CancelSignal>();
+    asio::co_spawn(core_, WorkerPool::run<void>([] {
+        Speech::prepare();
+        ProtocolFilter::prepare();
+    }), [tablesBuilt](std::exception_ptr) { tablesBuilt->cancel(); });
+
     config_->load();
     state_->load();
     tokens_->load();
@@ -211,12 +219,9 @@ asio::awaitable<void> GatewayHost::startOwned()
     ask_ = std::move(services.ask);
     api_ = std::move(services.api);
 
-    // What the first answer would otherwise build inside its request: every reply language's voice
-    // tables and the filter's, on a worker, before any request can come.
-    co_await WorkerPool::run<void>([] {
-        Speech::prepare();
-        ProtocolFilter::prepare();
-    });
+    // What the first answer would otherwise build inside its request (every reply language's voice
+    // tables, the filter's), awaited before the server starts.
+    co_await tablesBuilt->sleep(WaitTime::maxMs);
     (void)Text::graphemeCount("a"); // this thread's break iterator
 
     const std::string bind = options_.bind.value_or(settings.bind);

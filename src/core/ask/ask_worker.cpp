@@ -35,6 +35,10 @@ bool cancelled(const asio::cancellation_state& state)
     return state.cancelled() != asio::cancellation_type::none;
 }
 
+// How much sooner than an interval after the previous poll's start the next may start: about what a
+// timer fires late on a loaded machine, so that lateness is not added to every interval.
+constexpr std::chrono::milliseconds paceSlack { 1 };
+
 bool retriable(const std::exception_ptr& failure)
 {
     const auto kind = bdkKind(failure);
@@ -206,10 +210,12 @@ asio::awaitable<AskResult> body(const Input& in)
         co_return finish(in, std::move(e));
     }
 
-    // Wait for the answer. Each poll is due one interval after the previous one started (the first
-    // one after the send), so a poll's own time does not push the later ones back and an answer
-    // waits half an interval on average; polls never start closer together than an interval.
-    auto pollStart = std::chrono::steady_clock::now();
+    // Wait for the answer. Polls keep a fixed pace from the send: each is due one interval after the
+    // previous one was due, so neither a poll's own time nor the timer's usual lateness pushes the
+    // later ones back, and an answer waits half an interval on average. A poll that started well late
+    // (a busy loop) moves its successors with it instead of letting them bunch up.
+    auto pollDue = std::chrono::steady_clock::now();
+    auto pollStart = pollDue;
     const std::string baseMaxSeq = run.position().maxSeq;
     HeldEntries replies;
     int idlePolls = 0;
@@ -243,7 +249,9 @@ asio::awaitable<AskResult> body(const Input& in)
             co_return co_await answer(in, *accepted);
         }
 
-        co_await Pause::until(pollStart + WaitTime::clampMs(run.elapsedMs() > slowAfterMs ? 2 * pollMs : pollMs));
+        const auto interval = WaitTime::clampMs(run.elapsedMs() > slowAfterMs ? 2 * pollMs : pollMs);
+        pollDue = std::max(pollDue + interval, pollStart + interval - paceSlack);
+        co_await Pause::until(pollDue);
         pollStart = std::chrono::steady_clock::now();
 
         pos = run.position();

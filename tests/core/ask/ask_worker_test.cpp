@@ -458,8 +458,9 @@ TEST(AskWorker, PollsSlowDownAfterTenSeconds)
     EXPECT_GE(slowLate, 2);
 }
 
-// A poll's own time does not push the later polls back: each starts one interval after the one
-// before started. A poll slower than the interval is followed at once, never sooner.
+// A poll's own time does not push the later polls back: each is due one interval after the one
+// before. A poll slower than the interval is followed at once, never sooner; none comes closer to
+// the one before than an interval (less the millisecond allowed for a late timer).
 TEST(AskWorker, PollsKeepTheirPace)
 {
     AskFixture f;
@@ -485,7 +486,7 @@ TEST(AskWorker, PollsKeepTheirPace)
     int onPace = 0;
     for (std::size_t i = 1; i < pollsAt.size(); ++i) {
         const std::int64_t gap = pollsAt[i] - pollsAt[i - 1];
-        EXPECT_GE(gap, 199) << "poll " << i;
+        EXPECT_GE(gap, 198) << "poll " << i;
         if (i == 4) // after the slow one
             EXPECT_GE(gap, 320);
         else if (gap < 270) // 280 or more when every poll's time is added to the interval
