@@ -17,6 +17,9 @@
 //   - the time from the last result until the last cursor is stored (the service's flush).
 // Goals: heap <= 10 KiB per question at every moment; core CPU <= 0.3 ms per question; median
 // lateness <= pollMs/2 + 5 ms at 1,000 in flight; the last cursor stored <= 1 s after the last answer.
+// Instructions per question on the core thread: run under valgrind --tool=callgrind
+// --separate-threads=yes with one count; the dump labelled "questions" holds, per thread, what ran from
+// the start of the questions to the last result.
 
 #include <malloc.h>
 #include <pthread.h>
@@ -40,6 +43,13 @@
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
 #include <asio/use_future.hpp>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(label)
+#endif
 
 #include "ask_rig.hpp"
 #include "child_process.hpp"
@@ -117,6 +127,7 @@ void measure(std::size_t count, const std::string& baseURL)
     const double heapBase = heapInUse();
     const double cpuStart = cpuMs(coreClock);
     asio::post(ctx, [&] {
+        CALLGRIND_ZERO_STATS; // from the core thread: a dump holds the calling thread's counts
         for (std::size_t i = 0; i < count; ++i)
             asio::co_spawn(ctx, [&, i]() -> asio::awaitable<void> {
                 const AskResult r = co_await rig->service->ask(bench::AskRig::question(i));
@@ -138,6 +149,7 @@ void measure(std::size_t count, const std::string& baseURL)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     const double cpuEnd = cpuMs(coreClock);
+    onCoreCall(ctx, [] { CALLGRIND_DUMP_STATS_AT("questions"); });
     const double lastResult = lastResultSteady;
 
     (void)onCore(ctx, [&]() -> asio::awaitable<int> {

@@ -1,5 +1,6 @@
 #include "core/text/text.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -231,8 +232,9 @@ private:
 
 std::size_t graphemeCount(std::string_view s)
 {
-    if (s.empty())
-        return 0;
+    // Printable ASCII never joins a cluster (keys and most answers are only that).
+    if (std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+        return s.size();
     const icu::UnicodeString text = toUnicode(s);
     const CharacterBreaks it(text);
     if (!it)

@@ -69,6 +69,13 @@ TEST(Text, GraphemeBoundaries)
         EXPECT_EQ(Text::isGraphemeBoundary(text, c.byte), c.boundary) << c.byte;
 }
 
+TEST(Text, GraphemesOfAsciiText)
+{
+    EXPECT_EQ(Text::graphemeCount("sk-Abc 123~"), 11u);
+    EXPECT_EQ(Text::graphemeCount("a\r\nb"), 3u); // CR LF is one
+    EXPECT_EQ(Text::graphemeCount("a\u0301b"), 2u);
+}
+
 // Each thread keeps its own break iterator: counts made on many threads at once stay right, and a
 // boundary test between two counts on one thread leaves the next count alone.
 TEST(Text, GraphemesOnManyThreadsAtOnce)
