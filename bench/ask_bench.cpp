@@ -82,6 +82,7 @@ void measure(std::int64_t pollMs, int questions)
 
         std::vector<double> overhead;
         std::vector<double> excess;
+        std::vector<double> floors;
         int answered = 0;
         for (int i = 0; i < questions; ++i) {
             // Spread evenly over one interval, in an order that does not follow the time.
@@ -105,19 +106,22 @@ void measure(std::int64_t pollMs, int questions)
             const double floor = std::ceil(static_cast<double>(answer.afterMs) / p) * p - static_cast<double>(answer.afterMs);
             overhead.push_back(took);
             excess.push_back(took - floor);
+            floors.push_back(floor);
         }
         runBlocking(ctx, rig.service->flush());
 
         const auto o = bench::percentiles(overhead);
         const auto x = bench::percentiles(excess);
+        const auto f = bench::percentiles(floors);
         const auto r = bench::percentiles(reads);
         const auto t = bench::percentiles(timedReads);
         const double half = static_cast<double>(pollMs) / 2;
         const double whole = static_cast<double>(pollMs);
         std::printf("pollMs %lld: %d questions, %d answered\n", static_cast<long long>(pollMs), questions, answered);
-        std::printf("  overhead after the answer: median %.2f ms (pollMs/2 %+.2f ms), "
-                    "p99 %.2f ms (pollMs %+.2f ms; goal +5: %s), max %.2f ms\n",
-                    o.median, o.median - half, o.p99, o.p99 - whole, o.p99 <= whole + 5 ? "met" : "missed", o.max);
+        std::printf("  overhead after the answer: median %.2f ms (pollMs/2 %+.2f ms; the sample's floors: median "
+                    "%.2f ms), p99 %.2f ms (pollMs %+.2f ms; goal +5: %s), max %.2f ms\n",
+                    o.median, o.median - half, f.median, o.p99, o.p99 - whole, o.p99 <= whole + 5 ? "met" : "missed",
+                    o.max);
         std::printf("  beyond each question's own floor (the wait to the next whole interval): median %.2f ms "
                     "(goal +1: %s), p99 %.2f ms, max %.2f ms\n",
                     x.median, x.median <= 1 ? "met" : "missed", x.p99, x.max);
