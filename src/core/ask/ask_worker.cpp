@@ -39,6 +39,13 @@ bool cancelled(const asio::cancellation_state& state)
 // timer fires late on a loaded machine, so that lateness is not added to every interval.
 constexpr std::chrono::milliseconds paceSlack { 1 };
 
+// A read's entries are taken in by the watchers as they come; the question holds no copy of them
+// while it waits (a baseline may be twenty pages).
+void release(SyncResult& synced)
+{
+    std::vector<Entry>().swap(synced.entries);
+}
+
 bool retriable(const std::exception_ptr& failure)
 {
     const auto kind = bdkKind(failure);
@@ -160,6 +167,7 @@ asio::awaitable<AskResult> body(const Input& in)
         co_await in.onCredential(session.generation, true);
     co_await asio::this_coro::throw_if_cancelled(true);
     run.setPosition({ synced.cursor, synced.maxSeq });
+    release(synced);
     run.mark("baseline_ms");
     std::optional<Turn> turn = std::move(synced.turn);
 
@@ -177,6 +185,7 @@ asio::awaitable<AskResult> body(const Input& in)
             pos = run.position();
             synced = co_await syncToEnd(pos.cursor, pos.maxSeq, in.warmMaxPages, watchUser, fetchPageWithRetry);
             run.setPosition({ synced.cursor, synced.maxSeq });
+            release(synced);
             if (in.flag->isSet())
                 co_return finish(in, busyEnding(in, true));
             turn = std::move(synced.turn);
@@ -269,6 +278,7 @@ asio::awaitable<AskResult> body(const Input& in)
         replies.appendNew(std::move(read));
         if (!failure) {
             run.setPosition({ synced.cursor, synced.maxSeq });
+            release(synced);
             const char code = turnCode(synced.turn);
             in.turns->add(code);
             idlePolls = code == 'I' ? idlePolls + 1 : 0;

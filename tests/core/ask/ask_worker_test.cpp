@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <climits>
 
 #include "ask_fixture.hpp"
@@ -493,6 +495,32 @@ TEST(AskWorker, PollsKeepTheirPace)
             ++onPace;
     }
     EXPECT_GE(onPace, 3);
+}
+
+// A baseline of many pages is not held while the question waits for its answer.
+TEST(AskWorker, TheBaselineIsNotHeldWhileWaiting)
+{
+    const auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return static_cast<std::int64_t>(m.uordblks + m.hblkhd);
+    };
+    if (inUse() == 0)
+        GTEST_SKIP() << "heap figures are not kept by this allocator (sanitizer build)";
+    AskFixture f;
+    f.writeCursor();
+    for (int i = 0; i < 900; ++i)
+        f.sim->bot(std::string(2000, 'x'));
+    test::answerTagged(*f.sim, "Fine.");
+    std::int64_t waiting = -1;
+    f.sim->beforeGet = [&](int) -> asio::awaitable<void> {
+        if (f.sim->sends > 0 && waiting < 0)
+            waiting = inUse();
+        co_return;
+    };
+    const std::int64_t before = inUse();
+    EXPECT_EQ(f.ask(AskFixture::request()).outcome, "answered");
+    // Held, the baseline's entries would be about 1.8 MB.
+    EXPECT_LT(waiting - before, 200 * 1024);
 }
 
 // A poll that fails half-way has appended the pages it read; the next poll reads them again. An
