@@ -7,23 +7,13 @@
 #include <nlohmann/json.hpp>
 
 #include "core/async/cancel_signal.hpp"
+#include "core/async/cancellation.hpp"
 #include "core/bot/http_transport.hpp"
 #include "core/store/file_util.hpp"
 
 namespace velmora {
 
 namespace {
-
-bool isCancellation(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const asio::system_error& e) {
-        return e.code() == asio::error::operation_aborted;
-    } catch (...) {
-        return false;
-    }
-}
 
 // Clears the busy flag however a tick ends.
 struct BusyGuard {

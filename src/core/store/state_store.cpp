@@ -8,6 +8,7 @@
 #include <asio/this_coro.hpp>
 #include <nlohmann/json.hpp>
 
+#include "core/async/cancellation.hpp"
 #include "core/async/shared_task.hpp"
 #include "core/async/worker_pool.hpp"
 #include "core/store/file_lock.hpp"
@@ -185,17 +186,6 @@ Rewritten rewrite(const std::filesystem::path& path, const std::vector<Edit>& ed
     if (haveTable)
         out.file.emplace(std::move(file));
     return out;
-}
-
-bool isCancellation(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const asio::system_error& e) {
-        return e.code() == asio::error::operation_aborted;
-    } catch (...) {
-        return false;
-    }
 }
 
 } // namespace
