@@ -169,6 +169,81 @@ TEST_F(ModelState, ValueTypes)
     EXPECT_TRUE(preview.blocking());
 }
 
+// The four properties derived from the snapshot and the status, and when each tells its observers.
+TEST_F(ModelState, SetupPropertiesFollowTheSnapshotAndTheStatus)
+{
+    auto& m = make();
+    QSignalSpy progress(&m, &AppModel::progressChanged);
+    QSignalSpy setUp(&m, &AppModel::setUpChanged);
+    QSignalSpy makePage(&m, &AppModel::makeShortcutPageChanged);
+    QSignalSpy asks(&m, &AppModel::asksUsageChanged);
+
+    EXPECT_EQ(m.progress(), Flow::progress(m.snapshot()));
+    EXPECT_FALSE(m.progress().at(Page::bot).open);
+    EXPECT_FALSE(m.setUp());
+    EXPECT_EQ(m.makeShortcutPage(), Page::account);
+    EXPECT_FALSE(m.asksUsage());
+
+    // A usable key and a bot: the Shortcut step opens, nothing else is decided yet.
+    Snapshot s = m.snapshot();
+    s.credential = CredentialView{};
+    s.bots = {BotView{.key = "kitchen", .name = "Kitchen", .sessionId = "1"}};
+    m.setSnapshot(s);
+    EXPECT_TRUE(m.progress().at(Page::shortcut).open);
+    EXPECT_EQ(m.makeShortcutPage(), Page::shortcut);
+    EXPECT_EQ(progress.count(), 1);
+    EXPECT_EQ(makePage.count(), 1);
+    EXPECT_EQ(setUp.count(), 0);
+
+    // An active ask Shortcut completes the setup; asking about usage waits for a running gateway.
+    s.tokens = {TokenView{.id = "a", .bots = {"kitchen"}, .state = TokenState::active}};
+    m.setSnapshot(s);
+    EXPECT_TRUE(m.setUp());
+    EXPECT_EQ(setUp.count(), 1);
+    EXPECT_FALSE(m.asksUsage());
+    EXPECT_EQ(asks.count(), 0);
+
+    GatewayStatus running;
+    running.running = true;
+    m.setStatus(running);
+    EXPECT_TRUE(m.asksUsage());
+    EXPECT_EQ(asks.count(), 1);
+    EXPECT_EQ(progress.count(), 2) << "the status alone leaves the progress as it was";
+
+    // A change of the snapshot that leaves a derived value alone does not tell its observers.
+    s.gatewayURL = "http://other.local:8787";
+    m.setSnapshot(s);
+    EXPECT_EQ(progress.count(), 2);
+    EXPECT_EQ(setUp.count(), 1);
+    EXPECT_EQ(asks.count(), 1);
+
+    s.usageAsked = true;
+    m.setSnapshot(s);
+    EXPECT_FALSE(m.asksUsage());
+    EXPECT_EQ(asks.count(), 2);
+    s.usageAsked = false;
+    m.setSnapshot(s);
+    m.setStatus(std::nullopt);
+    EXPECT_FALSE(m.asksUsage());
+    EXPECT_EQ(asks.count(), 4);
+}
+
+TEST_F(ModelState, UsageIsNeverAskedWhileTheEnvironmentForbidsPings)
+{
+    script->usageForcedOff = true;
+    auto& m = make();
+    Snapshot s = m.snapshot();
+    s.credential = CredentialView{};
+    s.bots = {BotView{.key = "kitchen", .name = "Kitchen", .sessionId = "1"}};
+    s.tokens = {TokenView{.id = "a", .bots = {"kitchen"}, .state = TokenState::active}};
+    m.setSnapshot(s);
+    GatewayStatus running;
+    running.running = true;
+    m.setStatus(running);
+    EXPECT_TRUE(m.setUp());
+    EXPECT_FALSE(m.asksUsage());
+}
+
 // ---- notices
 
 TEST(ToastLifetime, SuccessAndInfoStayBrieflyErrorsByTheirLength)

@@ -77,6 +77,7 @@ struct Script {
     };
     std::vector<Tick> ticks;
     std::optional<LatestRelease> latest;
+    bool usageForcedOff = false;
     std::vector<std::string> subscribed;
 
     std::vector<std::string> calls;  // every call, in the order made
@@ -473,6 +474,7 @@ public:
         co_await Gate(*s_, "usageTick");
         s_->ticks.push_back({std::move(settings), std::move(app), lang});
     }
+    bool usageForcedOff() const override { return s_->usageForcedOff; }
     UiTask<std::optional<LatestRelease>> usageUpdate(std::string) override
     {
         co_await Gate(*s_, "usageUpdate");

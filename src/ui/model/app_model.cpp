@@ -274,7 +274,11 @@ UiTask<bool> AppModel::run(std::optional<std::string> done, std::function<UiTask
 
 void AppModel::setSnapshot(Snapshot value)
 {
+    if (snapshot_ == value)
+        return;
+    const Derived before = derived();
     assign(snapshot_, std::move(value), &AppModel::snapshotChanged);
+    tellDerived(before);
 }
 
 void AppModel::setLoaded(bool value)
@@ -284,7 +288,33 @@ void AppModel::setLoaded(bool value)
 
 void AppModel::setStatus(OptionalStatus value)
 {
+    if (status_ == value)
+        return;
+    const Derived before = derived();
     assign(status_, std::move(value), &AppModel::statusChanged);
+    tellDerived(before);
+}
+
+bool AppModel::asksUsage() const
+{
+    return Flow::asksUsage(snapshot_, status_ && status_->running, backend_->usageForcedOff());
+}
+
+AppModel::Derived AppModel::derived() const
+{
+    return Derived{progress(), setUp(), makeShortcutPage(), asksUsage()};
+}
+
+void AppModel::tellDerived(const Derived& before)
+{
+    if (progress() != before.progress)
+        emit progressChanged();
+    if (setUp() != before.setUp)
+        emit setUpChanged();
+    if (makeShortcutPage() != before.makeShortcutPage)
+        emit makeShortcutPageChanged();
+    if (asksUsage() != before.asksUsage)
+        emit asksUsageChanged();
 }
 
 void AppModel::setStartFailed(bool value)

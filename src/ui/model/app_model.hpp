@@ -74,6 +74,7 @@ public:
     using IdSet = std::set<std::string>;
     using Action = std::function<void()>;
     using OptionalRelease = std::optional<LatestRelease>;
+    using Progress = std::map<Page, StepState>;
 
     // A bot-service client made for the key in use, with the credential generation under which
     // that key was registered. The client is used on the core thread only.
@@ -158,6 +159,11 @@ public:
     Q_PROPERTY(bool darkAppearance READ darkAppearance NOTIFY darkAppearanceChanged)
     Q_PROPERTY(AppIcon appIcon READ appIcon NOTIFY appIconChanged)
     Q_PROPERTY(OptionalRelease update READ update NOTIFY updateChanged)
+    // Derived from the snapshot (asksUsage also from the status); each tells of a change of its value.
+    Q_PROPERTY(Progress progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(bool setUp READ setUp NOTIFY setUpChanged)
+    Q_PROPERTY(Page makeShortcutPage READ makeShortcutPage NOTIFY makeShortcutPageChanged)
+    Q_PROPERTY(bool asksUsage READ asksUsage NOTIFY asksUsageChanged)
 
     // Fixed fields.
     const AppEnv& env() const { return env_; }
@@ -208,6 +214,14 @@ public:
     AppIcon appIcon() const { return appIcon_; }
     // A newer release found by the last release check.
     const OptionalRelease& update() const { return update_; }
+
+    // The setup rules applied to the current snapshot.
+    Progress progress() const { return Flow::progress(snapshot_); }
+    bool setUp() const { return Flow::isSetUp(snapshot_); }
+    // Where a request to make a Shortcut leads.
+    Page makeShortcutPage() const { return Flow::landing(Page::shortcut, snapshot_); }
+    // Whether to ask about usage pings: set up, the gateway running, not answered, not forced off.
+    bool asksUsage() const;
 
     // Assignments: each tells its observers as the class comment says.
     void setSnapshot(Snapshot value);
@@ -458,6 +472,10 @@ signals:
     void darkAppearanceChanged();
     void appIconChanged();
     void updateChanged();
+    void progressChanged();
+    void setUpChanged();
+    void makeShortcutPageChanged();
+    void asksUsageChanged();
 
 private:
     template <class T, class Signal>
@@ -473,6 +491,15 @@ private:
     void publish(Snapshot snapshot, GatewayStatus status, ActivityList activity);
     void removeToast(const QUuid& id);
     static Snapshot emptySnapshot();
+    // The derived properties' values, to tell their observers what a change of snapshot or status changed.
+    struct Derived {
+        Progress progress;
+        bool setUp = false;
+        Page makeShortcutPage = Page::shortcut;
+        bool asksUsage = false;
+    };
+    Derived derived() const;
+    void tellDerived(const Derived& before);
     static TaskHandle startRefreshLoop(AppModel* model);
     static TaskHandle startUsageTicker(AppModel* model);
     static TaskHandle startKeyCheck(AppModel* model);

@@ -91,6 +91,8 @@ HostBackend::HostBackend(const Home& home, const AppEnv& env, const AppPrefs& pr
     core_->bdkBaseURL = env.bdkBaseURL;
     core_->transport = env.transport;
     auto options = optionsFor(home, env, prefs);
+    auto usageEnv = Usage::environment();
+    usageForcedOff_ = Usage::forcedOff(usageEnv);
     core_->blockOn([&] {
         core_->host = GatewayHost::create(core_->loop.context(), std::move(options));
         std::shared_ptr<HTTPTransport> transport;
@@ -105,7 +107,7 @@ HostBackend::HostBackend(const Home& home, const AppEnv& env, const AppPrefs& pr
             transport = std::make_shared<OfflineTransport>();
             break;
         }
-        core_->usage = std::make_shared<UsageClient>(home, std::move(transport), Usage::environment());
+        core_->usage = std::make_shared<UsageClient>(home, std::move(transport), std::move(usageEnv));
     });
 }
 

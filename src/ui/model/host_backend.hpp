@@ -71,6 +71,7 @@ public:
                                           TSImport::PortTest isListening) override;
     UiTask<void> reset(bool removeKey, std::filesystem::path userHome) override;
     UiTask<void> usageTick(Settings settings, std::string app, Lang lang) override;
+    bool usageForcedOff() const override { return usageForcedOff_; }
     UiTask<std::optional<LatestRelease>> usageUpdate(std::string current) override;
     UiTask<bool> subscribe(std::string email, Lang lang) override;
 
@@ -85,6 +86,7 @@ private:
     struct Core;
     std::shared_ptr<Core> core_;  // shared only with the deleters of the clients handed out
     Home home_;
+    bool usageForcedOff_ = false;
     QObject guard_;  // results that arrive after this backend is gone resume nothing
 };
 

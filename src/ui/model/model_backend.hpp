@@ -144,6 +144,8 @@ public:
     // The usage client. A tick counts the answered questions of answeredLastWeek over the newest
     // answeredWindow records (none while the activity database is closed).
     virtual UiTask<void> usageTick(Settings settings, std::string app, Lang lang) = 0;
+    // The environment forbids usage pings; fixed for the run, read without waiting.
+    virtual bool usageForcedOff() const = 0;
     virtual UiTask<std::optional<LatestRelease>> usageUpdate(std::string current) = 0;
     virtual UiTask<bool> subscribe(std::string email, Lang lang) = 0;
 };
