@@ -89,7 +89,7 @@ Args parse(int argc, char** argv)
         } else if (arg == "--bdk-base-url") {
             args.bdkBaseURL = value();
             if (!GatewayOptions::isAllowedBase(*args.bdkBaseURL))
-                throw BadArgument("the Vare Zid API address must be Cursor's API or a loopback test server");
+                throw BadArgument(std::string(GatewayOptions::refusedBaseText));
         } else if (arg == "--lab") {
             args.lab = true;
         } else if (arg == "--probe-wait") {

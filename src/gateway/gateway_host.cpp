@@ -151,7 +151,7 @@ asio::awaitable<GatewayStatus> GatewayHost::start()
     starting_ = true;
     try {
         if (!options_.transport && !GatewayOptions::isAllowedBase(options_.bdkBaseURL))
-            throw GatewayError("the Vare Zid API address must be Cursor's API or a loopback test server");
+            throw GatewayError(std::string(GatewayOptions::refusedBaseText));
         options_.home.prepare();
         auto lock = OwnerLock::tryAcquire(options_.home.gatewayLock());
         if (!lock)

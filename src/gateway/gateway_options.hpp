@@ -39,6 +39,9 @@ struct GatewayOptions {
     // Whether a bot-service address may be used without an injected transport: the public
     // address, or http on a loopback host without user, password, query or fragment.
     static bool isAllowedBase(std::string_view address) { return ServiceAddress::isAllowedBase(address); }
+    // The refusal of any other address.
+    static constexpr std::string_view refusedBaseText =
+        "the Vare Zid API address must be the service's public address or a loopback test server";
 };
 
 } // namespace velmora

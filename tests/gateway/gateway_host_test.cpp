@@ -382,7 +382,7 @@ TEST_F(GatewayHostTest, RefusedBotServiceAddress)
     auto o = options();
     o.bdkBaseURL = "https://example.com/v0/grokbot/sessions";
     auto host = make(o);
-    EXPECT_EQ(failure(host), "the Vare Zid API address must be Cursor's API or a loopback test server");
+    EXPECT_EQ(failure(host), "the Vare Zid API address must be the service's public address or a loopback test server");
     EXPECT_FALSE(fs::exists(home.root())) << "refused before anything";
 
     // An injected transport is trusted with any address.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -133,21 +134,24 @@ private:
 TEST(GatewayProgram, BadArgumentsAreRefused)
 {
     test::TempDir dir;
-    const std::vector<std::string> cases[] = {
-        {"--port", "x"},
-        {"--port", "70000"},
-        {"--port"},
-        {"--bdk-base-url", "https://example.com/v0/grokbot/sessions"},
-        {"--bdk-base-url", "http://127.0.0.2:9"},
-        {"--bind", ""},
-        {"--serve-everything"},
+    const std::string refusedBase = "the Vare Zid API address must be the service's public address or a loopback test server";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--port", "x"}, ""},
+        {{"--port", "70000"}, ""},
+        {{"--port"}, ""},
+        {{"--bdk-base-url", "https://example.com/v0/grokbot/sessions"}, refusedBase},
+        {{"--bdk-base-url", "http://127.0.0.2:9"}, refusedBase},
+        {{"--bind", ""}, ""},
+        {{"--serve-everything"}, ""},
     };
-    for (const auto& args : cases) {
+    for (const auto& [args, sentence] : cases) {
         Gateway program(args, dir.path());
         EXPECT_EQ(program.wait(), 2) << args[0];
         const std::string errors = program.errors();
         EXPECT_EQ(errors.rfind("velmora-gateway: ", 0), 0u) << errors;
         EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+        if (!sentence.empty())
+            EXPECT_EQ(errors, "velmora-gateway: " + sentence + "\n");
     }
 }
 
