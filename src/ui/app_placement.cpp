@@ -42,8 +42,9 @@ AppPlacement of(const fs::path& bundle, const fs::path& userHome)
     for (std::string_view root : systemRoots)
         if (path.starts_with(root))
             return AppPlacement::applications;
-    if (path.starts_with(Home::resolved(userHome / "Applications").string() + "/"))
-        return AppPlacement::applications;
+    for (std::string_view root : userRoots)
+        if (path.starts_with(Home::resolved(userHome / root).string() + "/"))
+            return AppPlacement::applications;
     return AppPlacement::elsewhere;
 }
 

@@ -15,9 +15,12 @@ std::optional<AppPlacement> appPlacementFrom(std::string_view raw);
 
 namespace AppPlacements {
 
-// Roots under which a program counts as installed: the Mac's folder, and the system prefixes
-// where Linux packages put programs.
-inline constexpr std::string_view systemRoots[] = {"/Applications/", "/usr/", "/opt/"};
+// Roots under which a program counts as installed: the Mac's folder, the system prefixes where
+// Linux packages put programs, and where Flatpak, Snap and Nix install theirs.
+inline constexpr std::string_view systemRoots[] = {"/Applications/", "/usr/", "/opt/", "/app/", "/snap/", "/nix/store/"};
+// Folders of the user's home under which a program counts as installed: the AppImage folder and
+// the XDG user prefix.
+inline constexpr std::string_view userRoots[] = {"Applications", ".local"};
 
 // The placement of `bundle` (the program file or the AppImage), given the user's home folder.
 AppPlacement of(const std::filesystem::path& bundle, const std::filesystem::path& userHome);

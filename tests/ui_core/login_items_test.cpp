@@ -32,6 +32,14 @@ TEST(AppPlacement, Paths)
         {dir / "apps-link/Velmora.AppImage", AppPlacement::applications},
         {home / "ApplicationsOld/Velmora.AppImage", AppPlacement::elsewhere},
         {home / "Downloads/Velmora.AppImage", AppPlacement::elsewhere},
+        // The XDG user prefix, Flatpak, Snap and Nix are installations like any other.
+        {home / ".local/bin/velmora", AppPlacement::applications},
+        {home / ".localised/velmora", AppPlacement::elsewhere},
+        {"/app/bin/velmora", AppPlacement::applications},
+        {"/snap/velmora/12/usr/bin/velmora", AppPlacement::applications},
+        {"/nix/store/0abc-velmora-1.0/bin/velmora", AppPlacement::applications},
+        {"/nix/var/velmora", AppPlacement::elsewhere},
+        {"/apps/velmora", AppPlacement::elsewhere},
         {"/private/var/folders/AppTranslocation/ABC/d/X.app", AppPlacement::translocated},
         {"/Applications/AppTranslocation/X.app", AppPlacement::translocated},
     };
