@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,8 @@ namespace velmora {
 class Downloads {
 public:
     static constexpr double linkTTLms = 600000;
+    // The largest file a link serves; a Shortcut file is far smaller. A larger one is not served.
+    static constexpr std::size_t maxFileBytes = 64 * 1024 * 1024;
 
     struct Link {
         std::filesystem::path file;

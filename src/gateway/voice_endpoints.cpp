@@ -169,7 +169,7 @@ asio::awaitable<VoiceResponse> VoiceAPI::download(std::string id)
     if (link) {
         bytes = co_await WorkerPool::run<std::optional<std::string>>([file = link->file]() -> std::optional<std::string> {
             try {
-                return FileUtil::readIfExists(file);
+                return FileUtil::readIfExists(file, Downloads::maxFileBytes);
             } catch (...) {
                 return std::nullopt;
             }

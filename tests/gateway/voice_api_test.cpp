@@ -722,5 +722,29 @@ TEST_F(VoiceAPITest, DownloadsAreServedOnceWithTheirName)
     EXPECT_EQ(VoiceAPI::percentEncoded("bad \xFF"), std::nullopt);
 }
 
+// Downloads have a limit of their own, well above a store file's; past it the link fails as any
+// unreadable file does.
+TEST_F(VoiceAPITest, DownloadsAreServedUpToTheirOwnLimit)
+{
+    const auto sized = [&](const char* name, std::size_t bytes) {
+        const auto file = tmp / name;
+        test::spit(file, "");
+        fs::resize_file(file, bytes);
+        return downloads->create(file, "x", "000000000001").id;
+    };
+    const auto aboveStore = send(request("GET", "/dl/" + sized("store.shortcut", FileUtil::maxStoreFileBytes + 1)));
+    EXPECT_EQ(aboveStore.status, 200);
+    EXPECT_EQ(aboveStore.body.size(), FileUtil::maxStoreFileBytes + 1);
+    const auto atLimit = send(request("GET", "/dl/" + sized("limit.shortcut", Downloads::maxFileBytes)));
+    EXPECT_EQ(atLimit.status, 200);
+    EXPECT_EQ(atLimit.body.size(), Downloads::maxFileBytes);
+    EXPECT_EQ(send(request("GET", "/dl/" + sized("over.shortcut", Downloads::maxFileBytes + 1))),
+              VoiceResponse::text(404, std::string(VoiceAPI::expiredLinkText)));
+    std::vector<std::string> outcomes;
+    for (const auto& e : events)
+        outcomes.push_back(std::get<std::string>(e.at("outcome").value()));
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"served", "served", "gone"}));
+}
+
 } // namespace
 } // namespace velmora
