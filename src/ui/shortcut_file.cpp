@@ -1,15 +1,14 @@
 #include "ui/shortcut_file.hpp"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <fcntl.h>
+#include <exception>
+#include <string>
 #include <string_view>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #include "core/shortcut/signer.hpp"
+#include "core/store/file_util.hpp"
 
 namespace velmora::ShortcutFile {
 
@@ -29,19 +28,12 @@ bool endsWith(std::string_view text, std::string_view end)
 
 bool isSigned(const fs::path& file)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    std::array<char, Signer::signedMark.size()> head{};
-    std::size_t got = 0;
-    while (got < head.size()) {
-        const auto n = ::read(fd, head.data() + got, head.size() - got);
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
+    try {
+        const auto head = FileUtil::readHead(file, Signer::signedMark.size());
+        return head && *head == Signer::signedMark;
+    } catch (const std::exception&) {
+        return false;  // a FIFO, a device or a folder in its place is no signed file
     }
-    ::close(fd);
-    return got == head.size() && std::memcmp(head.data(), Signer::signedMark.data(), head.size()) == 0;
 }
 
 std::optional<Found> find(const fs::path& dir)

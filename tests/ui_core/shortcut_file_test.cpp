@@ -1,7 +1,13 @@
 #include "ui/shortcut_file.hpp"
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +31,22 @@ TEST(ShortcutFile, SignedOnlyWithTheWholeMark)
     }
     EXPECT_FALSE(ShortcutFile::isSigned(dir / "missing.shortcut"));
     EXPECT_FALSE(ShortcutFile::isSigned(dir.path()));
+}
+
+// A FIFO named like a Shortcut file must not hold the worker that looks at it.
+TEST(ShortcutFile, AFifoInPlaceOfTheFileIsNotWaitedOn)
+{
+    test::TempDir dir;
+    const fs::path fifo = dir / "Ask Kitchen.shortcut";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto looked = std::async(std::launch::async, [&] { return ShortcutFile::find(dir.path()); });
+    const bool ended = looked.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!ended)
+        ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // lets the blocked open go
+    EXPECT_TRUE(ended) << "the open waited for a writer";
+    const auto found = looked.get();
+    ASSERT_TRUE(found);
+    EXPECT_FALSE(found->isSigned);
 }
 
 TEST(ShortcutFile, TheSignedFileComesBeforeTheUnsignedCopy)

@@ -1,7 +1,8 @@
 #include "core/shortcut/shortcut_maker.hpp"
 
 #include <exception>
-#include <fstream>
+#include <optional>
+#include <string>
 #include <set>
 #include <system_error>
 
@@ -120,9 +121,12 @@ PlistValue documentOf(const Request& r, const std::string& token)
 // A tool that reports success but leaves no signed file, or something else, must not be delivered.
 void checkSigned(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    char head[Signer::signedMark.size()] = {};
-    if (!in || !in.read(head, sizeof head) || std::string_view(head, sizeof head) != Signer::signedMark)
+    std::optional<std::string> head;
+    try {
+        head = FileUtil::readHead(file, Signer::signedMark.size());
+    } catch (const FileUtil::FileError&) {
+    }
+    if (!head || *head != Signer::signedMark)
         throw MakeError("signing produced no signed Shortcut file; nothing was kept");
 }
 

@@ -77,27 +77,53 @@ std::optional<unsigned> mode(const fs::path& path)
     return static_cast<unsigned>(st.st_mode & 0777);
 }
 
+namespace {
+
+// A descriptor that closes itself.
+struct OwnedFd {
+    int fd = -1;
+    OwnedFd() = default;
+    explicit OwnedFd(int f) : fd(f) {}
+    OwnedFd(OwnedFd&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    OwnedFd& operator=(OwnedFd&&) = delete;
+    ~OwnedFd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// A regular file opened for reading, with its size; none when nothing is there. Anything else in
+// its place is "cannot read <name>", found out without waiting on it.
+std::optional<std::pair<OwnedFd, std::uintmax_t>> openRegular(const fs::path& file, bool followLink)
+{
+    // Non-blocking, so a FIFO without a writer does not hold the open; it is refused below.
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    OwnedFd fd(::open(file.c_str(), flags));
+    if (fd.fd < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throw FileError("cannot read " + lastComponent(file));
+    }
+    struct stat st {};
+    if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw FileError("cannot read " + lastComponent(file));
+    return std::pair<OwnedFd, std::uintmax_t>(std::move(fd), static_cast<std::uintmax_t>(st.st_size));
+}
+
+} // namespace
+
 std::optional<std::string> readIfExists(const fs::path& file, std::size_t maxBytes, bool followLink)
 {
     const auto unreadable = [&] { return FileError("cannot read " + lastComponent(file)); };
-    // Non-blocking, so a FIFO without a writer does not hold the open; it is refused below.
-    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-    const int fd = ::open(file.c_str(), flags);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return std::nullopt;
-        throw unreadable();
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+    auto opened = openRegular(file, followLink);
+    if (!opened)
+        return std::nullopt;
+    const int fd = opened->first.fd;
+    if (opened->second > maxBytes)
         throw unreadable();
     std::string out;
-    out.reserve(static_cast<std::size_t>(st.st_size));
+    out.reserve(static_cast<std::size_t>(opened->second));
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -113,6 +139,28 @@ std::optional<std::string> readIfExists(const fs::path& file, std::size_t maxByt
         if (errno != EINTR)
             throw unreadable();
     }
+}
+
+std::optional<std::string> readHead(const fs::path& file, std::size_t bytes)
+{
+    auto opened = openRegular(file, true);
+    if (!opened)
+        return std::nullopt;
+    std::string out(bytes, '\0');
+    std::size_t got = 0;
+    while (got < bytes) {
+        const ssize_t n = ::read(opened->first.fd, out.data() + got, bytes - got);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n == 0)
+            break;
+        if (errno != EINTR)
+            throw FileError("cannot read " + lastComponent(file));
+    }
+    out.resize(got);
+    return out;
 }
 
 void writePrivateFile(const fs::path& file, std::string_view bytes)

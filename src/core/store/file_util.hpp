@@ -36,6 +36,8 @@ inline constexpr std::size_t maxStoreFileBytes = 16 * 1024 * 1024;
 // "cannot read <name>", without waiting on what is not a file.
 std::optional<std::string> readIfExists(const std::filesystem::path& file, std::size_t maxBytes = maxStoreFileBytes,
                                         bool followLink = true);
+// The first `bytes` bytes of a regular file (fewer when it is shorter), under the rules above.
+std::optional<std::string> readHead(const std::filesystem::path& file, std::size_t bytes);
 // The atomic private write: the target is either untouched or wholly replaced, mode 0600.
 void writePrivateFile(const std::filesystem::path& file, std::string_view bytes);
 // Pretty-printed, keys ascending, one final line feed. Throws on a non-finite number.
