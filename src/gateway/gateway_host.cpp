@@ -27,6 +27,7 @@
 #include "core/store/file_lock.hpp"
 #include "core/store/file_util.hpp"
 #include "core/store/json_field.hpp"
+#include "core/store/json_text.hpp"
 #include "core/store/state_store.hpp"
 #include "core/store/token_store.hpp"
 #include "core/text/text.hpp"
@@ -382,7 +383,7 @@ asio::awaitable<GatewayStatus> GatewayHost::status()
 asio::awaitable<std::string> GatewayHost::control(std::string request)
 {
     const auto self = shared_from_this();
-    auto parsed = nlohmann::json::parse(request, nullptr, false);
+    auto parsed = JsonText::parse(request);
     if (parsed.is_discarded() || !parsed.is_object())
         parsed = nlohmann::json::object();
     const auto cmd = parsed.find("cmd");

@@ -12,6 +12,7 @@
 #include "core/conversation/loop_response.hpp"
 #include "core/store/file_util.hpp"
 #include "core/store/json_field.hpp"
+#include "core/store/json_text.hpp"
 #include "core/store/random.hpp"
 #include "core/text/text.hpp"
 #include "gateway/activity_store.hpp"
@@ -166,7 +167,7 @@ std::optional<JFields> VoiceAPI::parseBody(std::string_view bytes)
     }
     if (text.empty())
         text = "{}";
-    const auto json = nlohmann::json::parse(text, nullptr, false);
+    const auto json = JsonText::parse(text);
     if (json.is_discarded() || !json.is_object())
         return std::nullopt;
     JFields fields;

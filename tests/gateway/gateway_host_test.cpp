@@ -481,8 +481,11 @@ TEST_F(GatewayHostTest, ControlCommands)
     EXPECT_EQ(call(R"({"cmd":"activity"})"), R"({"records":[]})");
     EXPECT_EQ(eventsNamed("activity-cleared").size(), 1u);
 
+    // A line nested deeper than any command needs is no command either.
+    const std::string nested = R"({"cmd":"status","x":)" + test::deeplyNested(60000) + "}";
     for (const std::string unknown : {"", "[]", "\"status\"", "{", R"({"cmd":"STATUS"})", R"({"cmd":1})", "{}"})
         EXPECT_EQ(call(unknown), R"({"error":"unknown command"})") << unknown;
+    EXPECT_EQ(call(nested), R"({"error":"unknown command"})");
 
     // The database cannot be read or made again.
     onCore(host->activity()->close());

@@ -257,7 +257,10 @@ TEST_F(VoiceAPITest, BodiesOverTheLimitOrNotObjects)
     EXPECT_EQ(tooLarge.body, en.tooLong);
     EXPECT_TRUE(tooLarge.close);
 
-    for (const std::string bad : {"[]", "\"text\"", "12", "{", "{\"a\":1}x"}) {
+    // Nesting as deep as the limit allows is refused before anything walks it.
+    const std::string nested = R"({"text":"hi","x":)" + test::deeplyNested(16000) + "}";
+    for (const std::string& bad : {std::string("[]"), std::string("\"text\""), std::string("12"), std::string("{"),
+                                   std::string("{\"a\":1}x"), nested}) {
         const auto r = send(request("POST", "/v1/ask", "nobody", bad));
         EXPECT_EQ(r.status, 400) << bad;
         EXPECT_EQ(r.body, R"({"error":"bad json"})") << bad;
@@ -271,12 +274,12 @@ TEST_F(VoiceAPITest, BodiesOverTheLimitOrNotObjects)
     EXPECT_TRUE(lab.close);
     EXPECT_EQ(send(request("POST", "/v1/lab", "nobody", "[1]")).body, loopText(en.internalError));
 
-    // Counted for /v1/ask only: one too long, five bad, one unknown token.
+    // Counted for /v1/ask only: one too long, six bad, one unknown token.
     std::map<std::string, std::int64_t> counted;
     for (const auto& c : counts())
         counted[c.endpoint + " " + c.outcome] += c.count;
     EXPECT_EQ(counted, (std::map<std::string, std::int64_t>{
-                           {"/v1/ask bad-json", 5}, {"/v1/ask bad-token", 2}, {"/v1/ask too-long", 1}}));
+                           {"/v1/ask bad-json", 6}, {"/v1/ask bad-token", 2}, {"/v1/ask too-long", 1}}));
 }
 
 TEST_F(VoiceAPITest, BodyMembers)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -39,6 +40,13 @@ inline void spit(const std::filesystem::path& file, const std::string& bytes)
 {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// About `bytes` bytes of JSON: arrays nested as deep as they fit. The parser takes it; copying or
+// walking the value recursively would run out of stack.
+inline std::string deeplyNested(std::size_t bytes = 1 << 20)
+{
+    return std::string(bytes / 2, '[') + std::string(bytes / 2, ']');
 }
 
 // Runs one coroutine to its end on a private loop.

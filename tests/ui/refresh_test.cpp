@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "support/test_files.hpp"
 #include "ui/dev_seed.hpp"
 #include "ui/model_fixture.hpp"
@@ -408,6 +410,24 @@ TEST_F(Launch, TheEarlierVersionsFolderIsOfferedUntilItWasImported)
     test::spit(dir / "user" / ".velmora" / "MOVED", "");
     test::await(m.lookForLegacy());
     EXPECT_FALSE(m.legacy());
+}
+
+TEST_F(Launch, ARefusedEarlierFolderIsLoggedWithItsReasonAMissingOneIsNot)
+{
+    auto& m = make();
+    test::await(m.lookForLegacy());
+    EXPECT_TRUE(script->logged.empty());
+
+    DevSeed::writeLegacyFolder(dir / "user");
+    const auto folder = dir / "user" / ".velmora";
+    ::chmod(folder.c_str(), 0703);
+    test::await(m.lookForLegacy());
+    EXPECT_FALSE(m.legacy());
+    ASSERT_EQ(script->logged.size(), 1u);
+    EXPECT_EQ(script->logged[0],
+              (LogEvent{{"event", "setup"},
+                        {"action", "import-refused"},
+                        {"reason", folder.string() + " is writable by other users; refusing to import from it"}}));
 }
 
 TEST_F(Launch, ShutdownStopsTheLoopLetsAnImportFinishThenStopsTheGateway)

@@ -7,6 +7,7 @@
 #include "core/store/file_util.hpp"
 #include "core/store/home.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_files.hpp"
 #include "ui/app_prefs.hpp"
 
 namespace velmora {
@@ -71,6 +72,8 @@ TEST(AppPrefs, DecodeTable)
         c.expect(expected);
         EXPECT_EQ(loaded(dir, c.file), expected) << c.file;
     }
+    // Nested past any stack: refused as a whole, like text that is no JSON.
+    EXPECT_EQ(loaded(dir, R"({"keepAwake": false, "x": )" + test::deeplyNested() + "}"), defaults);
 }
 
 TEST(AppPrefs, MissingFileGivesDefaultsAndLoadingWritesNothing)

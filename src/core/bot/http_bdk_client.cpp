@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/async/deadline.hpp"
+#include "core/store/json_text.hpp"
 #include "core/store/log.hpp"
 #include "core/text/text.hpp"
 #include "core/text/url.hpp"
@@ -147,7 +148,9 @@ asio::awaitable<T> HTTPBdkClient::call(std::string method, std::string path, std
         throw BdkError(what + " -> " + std::to_string(s), kind, s);
     }
     try {
-        co_return nlohmann::json::parse(response.body).get<T>();
+        const auto value = JsonText::parse(response.body);
+        if (!value.is_discarded())
+            co_return value.get<T>();
     } catch (const std::exception&) {
         // The reader's own words (and the body) stay out of the message.
     }

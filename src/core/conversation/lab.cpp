@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/store/file_util.hpp"
+#include "core/store/json_text.hpp"
 #include "core/text/regex.hpp"
 #include "core/text/text.hpp"
 
@@ -284,7 +285,7 @@ State readState(const std::filesystem::path& file, const LogFn& log)
     };
     try {
         if (auto bytes = FileUtil::readIfExists(file, maxStateBytes)) {
-            auto parsed = nlohmann::json::parse(*bytes, nullptr, false);
+            auto parsed = JsonText::parse(*bytes);
             if (parsed.is_object())
                 object = std::move(parsed);
             else

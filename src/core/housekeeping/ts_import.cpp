@@ -4,16 +4,20 @@
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/store/json_field.hpp"
+#include "core/store/json_text.hpp"
 #include "core/text/text.hpp"
 
 namespace velmora::TSImport {
@@ -36,15 +40,38 @@ std::string nameOf(const fs::path& file)
     return file.filename().string();
 }
 
-// Anyone else who can write there could plant tokens or a key that the import would trust.
-bool writableByOthers(mode_t mode)
+// The user's own private group (a user-private group, as Debian makes by default): only then is
+// a group-writable entry writable by no one else.
+bool isOwnPrivateGroup(gid_t gid)
 {
-    return (mode & (S_IWGRP | S_IWOTH)) != 0;
+    const long groupSize = ::sysconf(_SC_GETGR_R_SIZE_MAX);
+    const long userSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> groupBuf(static_cast<std::size_t>(groupSize > 0 ? groupSize : 16384));
+    std::vector<char> userBuf(static_cast<std::size_t>(userSize > 0 ? userSize : 16384));
+    group g{};
+    group* foundGroup = nullptr;
+    passwd u{};
+    passwd* foundUser = nullptr;
+    if (::getgrgid_r(gid, &g, groupBuf.data(), groupBuf.size(), &foundGroup) != 0 || foundGroup == nullptr
+        || ::getpwuid_r(::getuid(), &u, userBuf.data(), userBuf.size(), &foundUser) != 0 || foundUser == nullptr)
+        return false;
+    std::vector<std::string> members;
+    for (char** m = g.gr_mem; m != nullptr && *m != nullptr; ++m)
+        members.emplace_back(*m);
+    return isPrivateGroup(g.gr_name, members, u.pw_name);
+}
+
+// Anyone else who can write there could plant tokens or a key that the import would trust.
+bool writableByOthers(const struct stat& st)
+{
+    if ((st.st_mode & S_IWOTH) != 0)
+        return true;
+    return (st.st_mode & S_IWGRP) != 0 && !isOwnPrivateGroup(st.st_gid);
 }
 
 nlohmann::json parseObject(const std::string& bytes, const fs::path& file)
 {
-    auto value = nlohmann::json::parse(bytes, nullptr, false);
+    auto value = JsonText::parse(bytes);
     if (value.is_discarded() || !value.is_object())
         throw ImportError(nameOf(file) + " is not valid JSON");
     return value;
@@ -102,6 +129,16 @@ std::optional<std::int32_t> parseInt32(std::string_view text)
 
 } // namespace
 
+bool isPrivateGroup(std::string_view groupName, const std::vector<std::string>& members, std::string_view userName)
+{
+    if (groupName != userName)
+        return false;
+    for (const auto& member : members)
+        if (member != userName)
+            return false;
+    return true;
+}
+
 fs::path defaultSource(const fs::path& userHome)
 {
     return userHome / ".velmora";
@@ -119,7 +156,7 @@ void checkFolder(const fs::path& folder)
         throw ImportError(path + " is not a folder");
     if (st.st_uid != ::getuid())
         throw ImportError(path + " belongs to another user");
-    if (writableByOthers(st.st_mode))
+    if (writableByOthers(st))
         throw ImportError(path + " is writable by other users; refusing to import from it");
 }
 
@@ -139,7 +176,7 @@ std::optional<std::string> read(const fs::path& file)
         throw ImportError(name + " is not a regular file");
     if (st.st_uid != ::getuid())
         throw ImportError(name + " belongs to another user; refusing to import it");
-    if (writableByOthers(st.st_mode))
+    if (writableByOthers(st))
         throw ImportError(name + " is writable by other users; refusing to import it");
     if (st.st_size > readLimitBytes)
         throw ImportError(name + " is too large");
@@ -179,7 +216,7 @@ std::optional<T> decode(const fs::path& file)
     const auto bytes = read(file);
     if (!bytes)
         return std::nullopt;
-    auto value = nlohmann::json::parse(*bytes, nullptr, false);
+    auto value = JsonText::parse(*bytes);
     if (value.is_discarded())
         throw ImportError(nameOf(file) + " is not valid JSON");
     try {

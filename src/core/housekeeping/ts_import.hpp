@@ -71,12 +71,16 @@ inline constexpr std::int64_t defaultSetupPort = 8788;
 
 std::filesystem::path defaultSource(const std::filesystem::path& userHome);
 
-// Refuses a folder that is missing, a symbolic link, not a folder, another user's, or writable
-// by group or others (anyone who can write there could plant tokens or a key).
+// A user-private group: it bears the user's name and has no member but the user.
+bool isPrivateGroup(std::string_view groupName, const std::vector<std::string>& members, std::string_view userName);
+
+// Refuses a folder that is missing, a symbolic link, not a folder, another user's, or writable by
+// anyone else (anyone who can write there could plant tokens or a key): writable by others, or by
+// its group unless that is the user's own private group.
 void checkFolder(const std::filesystem::path& folder);
 // The bytes of a file of the earlier folder, none when it is missing. Refuses a symbolic link,
 // anything but a regular file, a file over readLimitBytes, and a file of another user or
-// writable by group or others.
+// writable by anyone else, as for the folder.
 std::optional<std::string> read(const std::filesystem::path& file);
 // The file's top-level object; empty when the file is missing.
 nlohmann::json json(const std::filesystem::path& file);

@@ -10,6 +10,7 @@
 #include "core/async/cancellation.hpp"
 #include "core/bot/http_transport.hpp"
 #include "core/store/file_util.hpp"
+#include "core/store/json_text.hpp"
 
 namespace velmora {
 
@@ -136,7 +137,10 @@ asio::awaitable<std::optional<LatestRelease>> UsageClient::fetchLatest()
     if (response.status != 200)
         co_return std::nullopt;
     try {
-        auto latest = nlohmann::json::parse(response.body).get<LatestRelease>();
+        const auto value = JsonText::parse(response.body);
+        if (value.is_discarded())
+            co_return std::nullopt;
+        auto latest = value.get<LatestRelease>();
         // A link that is not https is never offered to the user.
         if (!Usage::isHttpsURL(latest.url))
             co_return std::nullopt;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/store/file_util.hpp"
+#include "core/store/json_text.hpp"
 #include "core/store/random.hpp"
 #include "core/text/text.hpp"
 #include "core/text/url.hpp"
@@ -104,7 +105,7 @@ Credentials::Detected Credentials::detectLogin() const
         return Detected{};
     const std::string& bytes = *read;
 
-    const auto json = nlohmann::json::parse(bytes, nullptr, false);
+    const auto json = JsonText::parse(bytes);
     if (json.is_discarded() || !json.is_object())
         return unreadable;
     const auto apiKey = json.find("apiKey");

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <cmath>
 #include <system_error>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/store/json_text.hpp"
 #include "core/store/random.hpp"
 
 namespace velmora::FileUtil {
@@ -238,7 +240,7 @@ std::optional<nlohmann::json> readJSONValue(const fs::path& file)
     auto bytes = readIfExists(file);
     if (!bytes)
         return std::nullopt;
-    auto value = nlohmann::json::parse(*bytes, nullptr, false);
+    auto value = JsonText::parse(*bytes);
     if (value.is_discarded())
         throw notValidJSON(file);
     return value;

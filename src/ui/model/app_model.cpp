@@ -1,6 +1,7 @@
 #include "ui/model/app_model.hpp"
 
 #include <cstdio>
+#include <system_error>
 #include <utility>
 
 #include <QLocale>
@@ -150,10 +151,22 @@ UiTask<void> AppModel::lookForLegacy()
 {
     const auto folder = TSImport::defaultSource(env_.userHome);
     OptionalLegacy preview;
+    std::optional<std::string> refused;
     try {
-        preview = co_await onWorker(this, [folder] { return TSImport::preview(folder); });
+        preview = co_await onWorker(this, [folder]() -> OptionalLegacy {
+            // No earlier folder is the usual case; any other refusal is worth a log line, since the
+            // import card then never shows.
+            std::error_code ec;
+            if (!fs::exists(fs::symlink_status(folder, ec)))
+                return std::nullopt;
+            return TSImport::preview(folder);
+        });
+    } catch (const std::exception& e) {
+        refused = e.what();
     } catch (...) {
     }
+    if (refused)
+        backend_->log({{"event", "setup"}, {"action", "import-refused"}, {"reason", *refused}});
     if (preview && preview->moved)
         preview.reset();
     setLegacy(std::move(preview));

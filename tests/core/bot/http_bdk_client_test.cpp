@@ -20,6 +20,7 @@
 #include "support/fake_bdk.hpp"
 #include "support/loopback_server.hpp"
 #include "support/peak_memory.hpp"
+#include "support/test_files.hpp"
 
 using namespace velmora;
 using namespace std::chrono_literals;
@@ -131,6 +132,11 @@ TEST_F(WireTest, FailuresOverTheWire)
           K::upstream, 204 },
         { "a record of the wrong shape", { .call = Call::session, .status = 200, .body = "[1]" }, session,
           "BDK POST  returned an unexpected body", K::upstream, 200 },
+        { "a page nested past any stack",
+          { .call = Call::entries, .status = 200,
+            .body = R"({"latestUpdatedSeq":"1","entries":[{"seq":"1","kind":"x","deep":)" + test::deeplyNested()
+                    + "}]}" },
+          entries, "BDK GET " + path + "/entries returned an unexpected body", K::upstream, 200 },
         // curl retries once on a fresh connection when a reused one dies unanswered.
         { "a connection closed unanswered", { .call = Call::entries, .drop = true, .times = 2 }, entries,
           "BDK GET " + path + "/entries failed: other", K::network, std::nullopt },

@@ -8,6 +8,7 @@
 #include "core/store/file_util.hpp"
 #include "core/text/text.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_files.hpp"
 
 namespace velmora {
 namespace {
@@ -156,6 +157,8 @@ TEST(Lab, ReadStateFallsBackFieldByField)
         {"not JSON", "{\"scenario\":\"E7\"", {LabScenario::e1, 0, defaults}, true},
         {"not an object", R"(["E7"])", {LabScenario::e1, 0, defaults}, true},
         {"larger than 1 MiB", R"({"scenario":"E7","pad":")" + std::string(1 << 20, 'x') + "\"}",
+         {LabScenario::e1, 0, defaults}, true},
+        {"nested past any stack", R"({"scenario":"E7","x":)" + test::deeplyNested((1 << 20) - 100) + "}",
          {LabScenario::e1, 0, defaults}, true},
     };
     for (const StateCase& c : cases) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -117,12 +120,6 @@ TEST(TSImportPreview, FolderRefusals)
              return f.home / "file";
          },
          " is not a folder"},
-        {"group-writable",
-         [](auto& f) {
-             ::chmod(f.from.c_str(), 0770);
-             return f.from;
-         },
-         " is writable by other users; refusing to import from it"},
         {"other-writable",
          [](auto& f) {
              ::chmod(f.from.c_str(), 0703);
@@ -138,6 +135,60 @@ TEST(TSImportPreview, FolderRefusals)
             c.suffix.empty() ? "no TypeScript Velmora folder at " + folder.string() : folder.string() + c.suffix;
         EXPECT_EQ(messageOf([&] { TSImport::preview(folder); }), expected);
     }
+}
+
+// A folder made under umask 002 with a user-private group is group-writable, and still the user's alone.
+TEST(TSImportPreview, GroupWritableOnlyWithTheUsersPrivateGroup)
+{
+    const std::string user = [] {
+        const passwd* u = ::getpwuid(::getuid());
+        return u ? std::string(u->pw_name) : std::string();
+    }();
+    const group* own = ::getgrgid(::getgid());
+    ASSERT_NE(own, nullptr);
+    std::vector<std::string> members;
+    for (char** m = own->gr_mem; *m != nullptr; ++m)
+        members.emplace_back(*m);
+    const bool ownIsPrivate = TSImport::isPrivateGroup(own->gr_name, members, user);
+
+    test::EarlierFolder f;
+    f.put("secrets.json", json{{"bdkApiKey", "sk-1"}});
+    ::chmod(f.from.c_str(), 0775);
+    ::chmod((f.from / "secrets.json").c_str(), 0664);
+    if (ownIsPrivate)
+        EXPECT_TRUE(TSImport::preview(f.from).hasKey);
+    else
+        EXPECT_EQ(messageOf([&] { TSImport::preview(f.from); }),
+                  f.from.string() + " is writable by other users; refusing to import from it");
+
+    // A group of others, or a group shared with others, never.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand the folder to a foreign group";
+    ASSERT_EQ(::lchown(f.from.c_str(), -1, 65534), 0);
+    EXPECT_EQ(messageOf([&] { TSImport::preview(f.from); }),
+              f.from.string() + " is writable by other users; refusing to import from it");
+    ASSERT_EQ(::lchown(f.from.c_str(), -1, ::getgid()), 0);
+    ASSERT_EQ(::lchown((f.from / "secrets.json").c_str(), -1, 65534), 0);
+    EXPECT_EQ(messageOf([&] { TSImport::preview(f.from); }),
+              "secrets.json is writable by other users; refusing to import it");
+}
+
+TEST(TSImportPrivateGroup, TheUsersNameAndNoOtherMember)
+{
+    struct Case {
+        const char* group;
+        std::vector<std::string> members;
+        bool isPrivate;
+    };
+    const std::vector<Case> cases{
+        {"anna", {}, true},
+        {"anna", {"anna"}, true},
+        {"anna", {"anna", "ben"}, false},
+        {"users", {}, false},
+        {"Anna", {}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TSImport::isPrivateGroup(c.group, c.members, "anna"), c.isPrivate) << c.group;
 }
 
 TEST(TSImportPreview, FolderOfAnotherUser)
@@ -175,12 +226,27 @@ TEST(TSImportPreview, FileRefusals)
         {"empty file", [](auto& f) { f.put("secrets.json", std::string()); }, "secrets.json is not valid JSON"},
         {"cursor without maxSeq", [](auto& f) { f.put("state.json", json{{"cursors", {{"a", {{"cursor", "1"}}}}}}); },
          "state.json is not valid JSON"},
-        {"group-writable key file",
+        {"other-writable key file",
          [](auto& f) {
              f.put("secrets.json", json{{"bdkApiKey", "planted"}});
-             ::chmod((f.from / "secrets.json").c_str(), 0620);
+             ::chmod((f.from / "secrets.json").c_str(), 0602);
          },
          "secrets.json is writable by other users; refusing to import it"},
+        // Nested past any stack: refused before the reader copies the value (a token, the settings).
+        {"a token nested a million levels deep",
+         [](auto& f) {
+             f.put("tokens.json", R"({"tokens":[{"id":"a","bot":"b","x":)" + test::deeplyNested() + "}]}");
+         },
+         "tokens.json is not valid JSON"},
+        {"settings nested a million levels deep",
+         [](auto& f) { f.put("config.json", R"({"settings":{"x":)" + test::deeplyNested() + "}}"); },
+         "config.json is not valid JSON"},
+        {"a key file nested a million levels deep",
+         [](auto& f) { f.put("secrets.json", R"({"x":)" + test::deeplyNested() + "}"); },
+         "secrets.json is not valid JSON"},
+        {"cursors nested a million levels deep",
+         [](auto& f) { f.put("state.json", R"({"cursors":)" + test::deeplyNested() + "}"); },
+         "state.json is not valid JSON"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -168,6 +168,12 @@ TEST(UsageClient, FailedExchangesStoreNothing)
         {"release without sha256",
          [](auto& s) { s.answers["/api/v1/latest"] = {200, {}, R"({"version":"2","url":"https://x.org/"})"}; }},
         {"release not JSON", [](auto& s) { s.answers["/api/v1/latest"] = {200, {}, "<html>"}; }},
+        {"release nested past any stack",
+         [](auto& s) {
+             std::string nested = release;
+             nested.insert(1, R"("x":)" + test::deeplyNested(60000) + ",");
+             s.answers["/api/v1/latest"] = {200, {}, nested};
+         }},
         {"release link not https",
          [](auto& s) {
              s.answers["/api/v1/latest"] = {

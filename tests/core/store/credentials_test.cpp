@@ -10,6 +10,7 @@
 #include "store_test_util.hpp"
 #include "support/second_process.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_files.hpp"
 
 namespace velmora {
 namespace {
@@ -199,6 +200,12 @@ TEST_F(CredentialsTest, LoginFileThatIsNotAPlainSmallFileIsUnreadable)
     EXPECT_EQ(credentials.detectLogin().status, LoginStatus::usable);
     EXPECT_EQ(credentials.detectLogin().key, "login-key");
     spit(login, padded + " ");
+    EXPECT_EQ(credentials.loginStatus(), LoginStatus::unreadable);
+
+    // A usable login with something nested past any stack beside it.
+    std::string nested = usableLogin;
+    nested.insert(1, R"("x":)" + test::deeplyNested(Credentials::maxLoginFileBytes - 200) + ",");
+    spit(login, nested);
     EXPECT_EQ(credentials.loginStatus(), LoginStatus::unreadable);
 
     fs::remove_all(home / ".config/agent-serve");

@@ -209,6 +209,9 @@ TEST_F(FileUtilTest, JsonFiles)
     }
     writePlain(file, "{\"n\": \"text\"}");
     EXPECT_THROW((FileUtil::readJSON<std::map<std::string, int>>(file)), FileUtil::FileError);
+    // Every store file: nesting past any stack is no valid JSON.
+    writePlain(file, "{\"n\": " + test::deeplyNested() + "}");
+    EXPECT_EQ(test::messageOf([&] { FileUtil::readJSONValue(file); }), file.string() + " is not valid JSON");
 }
 
 TEST_F(FileUtilTest, Fingerprint)
