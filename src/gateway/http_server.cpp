@@ -137,6 +137,8 @@ struct HTTPServer::Impl : std::enable_shared_from_this<Impl> {
 
     asio::awaitable<void> acceptLoop();
     void ended();
+    // Closes the listener and every connection that is not answering a request.
+    void stopAccepting();
     void closeAll();
 };
 
@@ -185,6 +187,9 @@ public:
         watchdog_.cancel();
         wake_.cancel();
     }
+
+    // A request's head has arrived and its answer is not written yet.
+    bool answering() const { return answering_; }
 
     // The next chunk of request `request`'s body, read when the handler asks.
     asio::awaitable<std::optional<std::string>> nextChunk(std::uint64_t request)
@@ -253,7 +258,7 @@ private:
                 co_await refuse();
                 co_return;
             }
-            handling_ = true;
+            handling_ = answering_ = true;
             auto signal = watch_.requestHead();
             // Sent before the caller half-closed but read only after: that caller is gone as well.
             if (inputEnded_)
@@ -271,8 +276,12 @@ private:
 
             // A body the client holds back until it hears "100 Continue" will not come: close.
             const bool bodyWithheld = !messageComplete_ && parser_.head().expectContinue && !continueSent_;
-            const bool closing = response.close || !keepAlive || inputEnded_ || malformed_ || bodyWithheld;
-            if (!co_await answer(response, closing, withBody, closing ? "close" : keepAliveField))
+            // A server that is stopping answers the request in hand, and no more on this connection.
+            const bool closing =
+                response.close || !keepAlive || inputEnded_ || malformed_ || bodyWithheld || server_->stopping;
+            const bool written = co_await answer(response, closing, withBody, closing ? "close" : keepAliveField);
+            answering_ = false;
+            if (!written)
                 co_return;
             if (!messageComplete_ && !co_await drainBody()) {
                 co_await linger();
@@ -517,6 +526,7 @@ private:
     bool inputEnded_ = false;
     bool closed_ = false;
     bool handling_ = false;
+    bool answering_ = false; // from the head until the answer is written
     bool messageComplete_ = false;
     bool malformed_ = false;
     bool bodyAsked_ = false;
@@ -561,7 +571,7 @@ void HTTPServer::Impl::ended()
         allEnded->cancel();
 }
 
-void HTTPServer::Impl::closeAll()
+void HTTPServer::Impl::stopAccepting()
 {
     stopping = true;
     asio::error_code ignored;
@@ -570,6 +580,14 @@ void HTTPServer::Impl::closeAll()
     if (acceptPause)
         acceptPause->cancel();
     // Closing a connection never removes it from the list here: its coroutine does that later.
+    for (Connection* connection : connections)
+        if (!connection->answering())
+            connection->closeNow();
+}
+
+void HTTPServer::Impl::closeAll()
+{
+    stopAccepting();
     for (Connection* connection : connections)
         connection->closeNow();
 }
@@ -656,12 +674,21 @@ asio::awaitable<int> HTTPServer::start(int port, VoiceHandler handler, std::int6
     co_return *s.port;
 }
 
-asio::awaitable<void> HTTPServer::stop()
+asio::awaitable<void> HTTPServer::stop(std::int64_t graceMs)
 {
     Impl& s = *impl_;
     if (!s.acceptor || s.stopping)
         co_return;
+    // Questions already asked are answered rather than dropped as if their callers had hung up.
+    s.stopAccepting();
+    const auto graceEnd = asio::steady_timer::clock_type::now() + WaitTime::clampMs(graceMs);
+    while (s.running > 0 && asio::steady_timer::clock_type::now() < graceEnd) {
+        s.allEnded->expires_at(graceEnd);
+        asio::error_code ignored;
+        co_await s.allEnded->async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+    }
     s.closeAll();
+    s.allEnded->expires_at(asio::steady_timer::time_point::max());
     while (s.running > 0) {
         asio::error_code ignored;
         co_await s.allEnded->async_wait(asio::redirect_error(asio::use_awaitable, ignored));

@@ -24,6 +24,8 @@ public:
     // How long after an answer of "413" (or any close with input still arriving) the connection keeps
     // reading and dropping input, so that the caller sees the answer rather than a reset.
     static constexpr std::int64_t lingerMs = 2000;
+    // How long a stop lets the requests already being answered finish.
+    static constexpr std::int64_t stopGraceMs = 5000;
 
     // For a bind address such as "0.0.0.0", "127.0.0.1", "::1" or a host name.
     explicit HTTPServer(std::string host);
@@ -43,9 +45,11 @@ public:
     // "cannot listen on HOST:PORT (address already in use|bind failed)", naming the requested port.
     asio::awaitable<int> start(int port, VoiceHandler handler, std::int64_t idleTimeoutMs,
                                std::int64_t requestTimeoutMs);
-    // Stops listening, closes every connection (cancelling its signals) and waits until each has
-    // ended. Does nothing when the server is not running.
-    asio::awaitable<void> stop();
+    // Stops listening and closes the connections that wait for a request; a request being answered
+    // gets up to `graceMs` to finish (its answer then closes the connection). Then closes what is
+    // still open (cancelling its signals) and waits until each connection has ended. Does nothing
+    // when the server is not running.
+    asio::awaitable<void> stop(std::int64_t graceMs = stopGraceMs);
 
     // The short cause in a listen failure: "address already in use" or "bind failed".
     static std::string describe(const std::exception& error);

@@ -174,11 +174,12 @@ protected:
         return port_ = loop_.spawn(server_->start(0, std::move(handler), idleMs, requestMs)).get();
     }
 
+    // Without the grace: whatever a test leaves open is cancelled at once.
     void stop()
     {
         if (!server_)
             return;
-        loop_.spawn(server_->stop()).get();
+        loop_.spawn(server_->stop(0)).get();
         loop_.spawn([this]() -> asio::awaitable<void> {
                  server_.reset();
                  co_return;
@@ -215,6 +216,17 @@ protected:
             if (request.target == "/bye")
                 response.headers["connection"] = " Close"; // its own field, without `close` set
             co_return response;
+        };
+    }
+
+    // Answers "/quick" after 300 ms and anything else after 10 s, unless the request's signal fires.
+    VoiceHandler slowAnswers()
+    {
+        return [this](VoiceRequest request) -> asio::awaitable<VoiceResponse> {
+            const std::size_t index = record(request);
+            const bool slept = co_await request.signal->sleep(request.target == "/quick" ? 300 : 10000);
+            seen.add([&](Seen& s) { s.cancelled[index] = request.signal->isCancelled(); });
+            co_return slept ? VoiceResponse::text(200, "answered") : VoiceResponse::gone();
         };
     }
 
@@ -556,19 +568,55 @@ TEST_F(HTTPServerTest, RefusesBadRequestsAndCloses)
     EXPECT_TRUE(seen.requests.empty());
 }
 
-TEST_F(HTTPServerTest, StopCancelsWhatIsOpenAndWaitsForIt)
+// A stop lets a request being answered finish within the grace period and closes the rest: idle
+// connections at once, requests still unanswered when it ends with their signals cancelled.
+TEST_F(HTTPServerTest, StopAnswersRequestsInFlightWithinTheGraceThenCancelsTheRest)
 {
-    const int port = start(recorder(), 10000, 70000);
-    RawClient waiting(port);
-    ASSERT_TRUE(waiting.send("GET /wait HTTP/1.1\r\n\r\n"));
+    const int port = start(slowAnswers(), 10000, 70000);
+    RawClient quick(port);
+    RawClient slow(port);
     RawClient idle(port);
-    ASSERT_TRUE(seen.waitFor([](Seen& s) { return s.requests.size() == 1; }));
+    ASSERT_TRUE(quick.send("GET /quick HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(slow.send("GET /slow HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(seen.waitFor([](Seen& s) { return s.requests.size() == 2; }));
+
     const auto began = Clock::now();
-    loop_.spawn(server_->stop()).get();
-    EXPECT_LT(msSince(began), 2000);
+    auto stopped = loop_.spawn(server_->stop(1500));
+    bool idleClosed = false;
+    EXPECT_EQ(idle.readUntilClosed(1000ms, &idleClosed), "");
+    EXPECT_TRUE(idleClosed) << "a connection without a request is closed at once";
+    EXPECT_FALSE(RawClient(port).connected()) << "nothing new is taken";
+
+    const std::string answer = quick.readResponse();
+    EXPECT_EQ(statusLine(answer), "HTTP/1.1 200 OK");
+    EXPECT_NE(answer.find("Connection: close\r\n"), std::string::npos) << answer;
+    EXPECT_EQ(bodyOf(answer), "answered");
+
+    stopped.get();
+    EXPECT_GE(msSince(began), 1400);
+    EXPECT_LT(msSince(began), 4000);
+    bool slowClosed = false;
+    EXPECT_EQ(slow.readUntilClosed(1000ms, &slowClosed), "");
+    EXPECT_TRUE(slowClosed);
     EXPECT_EQ(connections(), 0u);
     std::lock_guard guard(seen.lock);
-    EXPECT_TRUE(seen.cancelled[0]);
+    EXPECT_FALSE(seen.cancelled[0]);
+    EXPECT_TRUE(seen.cancelled[1]);
+}
+
+TEST_F(HTTPServerTest, StopEndsOnceTheLastRequestInFlightIsAnswered)
+{
+    const int port = start(slowAnswers(), 10000, 70000);
+    RawClient quick(port);
+    ASSERT_TRUE(quick.send("GET /quick HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(seen.waitFor([](Seen& s) { return s.requests.size() == 1; }));
+    const auto began = Clock::now();
+    auto stopped = loop_.spawn(server_->stop());
+    EXPECT_EQ(bodyOf(quick.readResponse()), "answered");
+    quick.close();  // as a caller does after an answer that closes
+    stopped.get();
+    EXPECT_LT(msSince(began), 2000) << "the grace is a bound, not a wait";
+    EXPECT_EQ(connections(), 0u);
 }
 
 TEST(HTTPServerCap, ConnectionsPastTheCapAreClosedAtOnce)
