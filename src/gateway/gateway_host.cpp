@@ -16,6 +16,7 @@
 #include "core/ask/protocol_filter.hpp"
 #include "core/ask/speech.hpp"
 #include "core/async/cancel_signal.hpp"
+#include "core/async/loop_post.hpp"
 #include "core/async/pause.hpp"
 #include "core/async/wait_time.hpp"
 #include "core/async/worker_pool.hpp"
@@ -321,13 +322,13 @@ void GatewayHost::setKeepAwake(bool on)
 {
     keepAwake_ = on;
     ++awakeCalls_;
-    asio::post(awakeLane_->strand, [awake = awake_, hold = on && server_ != nullptr, core = core_.get_executor(),
-                                    host = weak_from_this()] {
+    asio::post(awakeLane_->strand, [awake = awake_, hold = on && server_ != nullptr,
+                                    core = asio::make_work_guard(core_), host = weak_from_this()] {
         if (hold)
             (void)awake->hold();
         else
             awake->release();
-        asio::post(core, [host] {
+        LoopPost::post(core.get_executor(), [host] {
             if (const auto alive = host.lock())
                 --alive->awakeCalls_;
         });

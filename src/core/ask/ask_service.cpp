@@ -15,6 +15,7 @@
 #include "core/ask/envelope.hpp"
 #include "core/ask/messages.hpp"
 #include "core/ask/turn_tail.hpp"
+#include "core/async/loop_post.hpp"
 #include "core/async/wait_time.hpp"
 #include "core/store/bot.hpp"
 #include "core/store/config_store.hpp"
@@ -156,7 +157,7 @@ asio::awaitable<AskResult> AskService::ask(AskRequest request)
     if (signal)
         hook = SignalHook(*signal, signal->onCancel([racers, executor = executor_] {
                               racers->run->setAbort(Abort::disconnect);
-                              asio::post(executor, [racers] { racers->stopWorker(Abort::disconnect); });
+                              LoopPost::post(executor, [racers] { racers->stopWorker(Abort::disconnect); });
                           }));
 
     AskResult result;

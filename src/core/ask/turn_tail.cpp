@@ -12,6 +12,7 @@
 #include <asio/use_awaitable.hpp>
 
 #include "core/ask/ask_worker.hpp"
+#include "core/async/loop_post.hpp"
 #include "core/async/pause.hpp"
 #include "core/async/wait_time.hpp"
 #include "core/store/log.hpp"
@@ -76,7 +77,7 @@ asio::awaitable<Tail> watch(std::shared_ptr<CancelSignal> stop, std::int64_t max
     auto race = std::make_shared<Race>(executor);
     SignalHook hook(*stop, stop->onCancel([race, executor] {
         race->superseded.set();
-        asio::post(executor, [race] { race->stopPoller(); });
+        LoopPost::post(executor, [race] { race->stopPoller(); });
     }));
     race->timer.expires_after(WaitTime::clampMs(maxMs));
     race->timer.async_wait([race](const asio::error_code& ec) {

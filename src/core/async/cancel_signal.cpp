@@ -10,6 +10,7 @@
 #include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
 
+#include "core/async/loop_post.hpp"
 #include "core/async/wait_time.hpp"
 
 namespace velmora {
@@ -164,7 +165,7 @@ asio::awaitable<bool> CancelSignal::sleep(std::int64_t ms)
         // cancel() may come from any thread: the timer is touched only on its own executor, and the
         // handler holds it weakly so the last reference never drops on a foreign thread.
         const std::int64_t number = onCancel([executor, weak] {
-            asio::post(executor, [weak] {
+            LoopPost::post(executor, [weak] {
                 if (auto t = weak.lock())
                     t->cancel();
             });

@@ -14,6 +14,8 @@
 #include <asio/thread_pool.hpp>
 #include <asio/use_awaitable.hpp>
 
+#include "core/async/loop_post.hpp"
+
 // A few threads for blocking calls (processes, host-name lookups), so that the core thread and
 // the Qt main thread never block on them.
 namespace velmora::WorkerPool {
@@ -44,9 +46,9 @@ asio::awaitable<T> runOn(Executor target, std::function<T()> fn)
             } catch (...) {
                 error = std::current_exception();
             }
-            auto executor = work.get_executor();
-            asio::post(executor, [handler = std::move(handler), error, value = std::move(value),
-                                  work = std::move(work)]() mutable { std::move(handler)(error, std::move(value)); });
+            LoopPost::post(work.get_executor(), [handler = std::move(handler), error, value = std::move(value)]() mutable {
+                std::move(handler)(error, std::move(value));
+            });
         });
     };
     auto value = co_await asio::async_initiate<decltype(asio::use_awaitable),

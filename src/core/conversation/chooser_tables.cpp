@@ -6,6 +6,7 @@
 #include <asio/system_error.hpp>
 #include <asio/use_awaitable.hpp>
 
+#include "core/async/loop_post.hpp"
 #include "core/conversation/chooser.hpp"
 
 namespace velmora {
@@ -31,7 +32,7 @@ std::shared_ptr<ChooserTables> ChooserTables::start(asio::any_io_executor core, 
         }
         // The tables go back with the end, so their timer is let go on the core thread: released here,
         // it could outlive the loop, which may end as soon as `back` is gone.
-        asio::post(back, [self = std::move(self)] {
+        LoopPost::post(back, [self = std::move(self)] {
             self->built_ = true;
             self->ended_.cancel();
         });
