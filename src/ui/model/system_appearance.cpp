@@ -1,25 +1,18 @@
 #include "ui/model/system_appearance.hpp"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
+
+#include "ui/model/portal_setting.hpp"
 
 namespace velmora {
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString schemeKey = QStringLiteral("color-scheme");
-constexpr int readTimeoutMs = 5000;
 
 } // namespace
 
@@ -27,20 +20,8 @@ PortalAppearance::PortalAppearance() : palette_(paletteIsDark())
 {
     if (auto* app = QCoreApplication::instance())
         app->installEventFilter(this);
-    auto bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return;
-    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
-    auto call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
-    call << appearanceGroup << schemeKey;
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, readTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        const QDBusMessage reply = w->reply();
-        w->deleteLater();
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-            setScheme(schemeIsDark(reply.arguments().first()));
-    });
+    auto* scheme = new PortalSetting(appearanceGroup, schemeKey, this);
+    connect(scheme, &PortalSetting::changed, this, [this, scheme] { setScheme(schemeIsDark(scheme->value())); });
 }
 
 bool PortalAppearance::dark() const
@@ -50,12 +31,8 @@ bool PortalAppearance::dark() const
 
 std::optional<bool> PortalAppearance::schemeIsDark(const QVariant& value)
 {
-    QVariant v = value;
-    // Read gives the value inside a variant inside a variant; the signal gives one level.
-    for (int depth = 0; depth < 4 && v.metaType() == QMetaType::fromType<QDBusVariant>(); ++depth)
-        v = qvariant_cast<QDBusVariant>(v).variant();
     bool ok = false;
-    const uint scheme = v.toUInt(&ok);
+    const uint scheme = PortalSetting::unwrap(value).toUInt(&ok);
     if (!ok)
         return std::nullopt;
     if (scheme == 1)
@@ -63,12 +40,6 @@ std::optional<bool> PortalAppearance::schemeIsDark(const QVariant& value)
     if (scheme == 2)
         return false;
     return std::nullopt;
-}
-
-void PortalAppearance::settingChanged(const QString& group, const QString& key, const QDBusVariant& value)
-{
-    if (group == appearanceGroup && key == schemeKey)
-        setScheme(schemeIsDark(QVariant::fromValue(value)));
 }
 
 void PortalAppearance::setScheme(std::optional<bool> dark)

@@ -5,8 +5,6 @@
 #include <QObject>
 #include <QVariant>
 
-class QDBusVariant;
-
 namespace velmora {
 
 // The desktop's light or dark mode, as the app reads and watches it. Lives on the main thread.
@@ -38,9 +36,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private slots:
-    void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 
 private:
     void setScheme(std::optional<bool> dark);

@@ -1,0 +1,77 @@
+#include "harness.hpp"
+
+#include <QJSEngine>
+#include <QtQml/qqmlinfo.h>
+
+#include "core/store/home.hpp"
+#include "ui/app_prefs.hpp"
+#include "ui/kit/motion.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/model_world.hpp"
+#include "ui/pages/model_view.hpp"
+
+namespace velmora::test {
+
+Harness::Harness(QObject* parent) : QObject(parent) {}
+
+Harness::~Harness()
+{
+    stopModel();
+}
+
+Harness* Harness::create(QQmlEngine*, QJSEngine*)
+{
+    return new Harness;
+}
+
+void Harness::startModel(bool scripted)
+{
+    stopModel();
+    world_ = std::make_unique<ModelWorld>();
+    auto env = world_->env();
+    auto setup = world_->setup();
+    if (!scripted) {
+        setup.backend = {};
+        env.port = 0;
+        env.bind = "127.0.0.1";
+        env.bdkBaseURL = std::string(AppEnv::deadEnd);
+        Home home(*env.home);
+        home.prepare();
+        AppPrefs prefs;
+        prefs.keepAwake = false;  // no logind in a test
+        prefs.save(home);
+    }
+    world_->model = std::make_unique<AppModel>(std::move(env), std::move(setup));
+    ModelView::instance()->attach(*world_->model);
+    try {
+        await(world_->model->launch());
+    } catch (const std::exception& e) {
+        qmlWarning(this) << "the model did not launch: " << e.what();
+    }
+}
+
+void Harness::stopModel()
+{
+    if (!world_)
+        return;
+    world_->end();
+    world_.reset();
+}
+
+void Harness::setDesktopDark(bool dark)
+{
+    if (!world_ || !world_->appearance) {
+        qmlWarning(this) << "no model is running";
+        return;
+    }
+    world_->appearance->set(dark);
+}
+
+void Harness::reset()
+{
+    stopModel();
+    Theme::instance()->setDark(false);
+    Motion::instance()->clearReduce();
+}
+
+} // namespace velmora::test
