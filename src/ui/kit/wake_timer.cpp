@@ -1,0 +1,63 @@
+#include "ui/kit/wake_timer.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include <QTimer>
+
+namespace velmora {
+
+double uptimeSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+
+class EventLoopWake final : public WakeTimer {
+public:
+    EventLoopWake()
+    {
+        // A coarse timer may fire up to 5 % early; the loops would then only wait again.
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            // The wake may start the next wait.
+            Wake wake = std::move(wake_);
+            wake_ = nullptr;
+            if (wake)
+                wake();
+        });
+    }
+
+    void start(double seconds, Wake wake) override
+    {
+        wake_ = std::move(wake);
+        constexpr double longest = std::numeric_limits<int>::max();
+        const double ms = std::ceil(seconds * 1000.0);
+        timer_.start(ms > 0 ? static_cast<int>(std::min(ms, longest)) : 0);
+    }
+
+    void stop() override
+    {
+        timer_.stop();
+        wake_ = nullptr;
+    }
+
+    bool pending() const override { return timer_.isActive(); }
+
+private:
+    QTimer timer_;
+    Wake wake_;
+};
+
+} // namespace
+
+std::unique_ptr<WakeTimer> WakeTimer::make()
+{
+    return std::make_unique<EventLoopWake>();
+}
+
+} // namespace velmora

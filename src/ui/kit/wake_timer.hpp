@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace velmora {
+
+// Seconds on a monotonic clock: what the timing loops (the tour player, the live mark) read.
+// Tests hand in a clock of their own.
+using Clock = std::function<double()>;
+double uptimeSeconds();
+
+// The one pending wake-up of a timing loop, on the thread's event loop. A loop that has nothing to
+// wait for holds none, so an idle loop costs no wake-ups. Tests use a fake they fire by hand.
+class WakeTimer {
+public:
+    using Wake = std::function<void()>;
+
+    virtual ~WakeTimer() = default;
+    // `wake` runs once after `seconds` (on the next turn of the event loop when not positive),
+    // replacing any wake-up still pending.
+    virtual void start(double seconds, Wake wake) = 0;
+    virtual void stop() = 0;
+    virtual bool pending() const = 0;
+
+    // The event loop's timer, to the millisecond and never early.
+    static std::unique_ptr<WakeTimer> make();
+};
+
+} // namespace velmora
