@@ -2,8 +2,10 @@
 //   velmora-shots --out DIR [--lang CODE] [--dark] [--scale N] [NAME...]
 //   velmora-shots --list
 // A shot is one QML file tools/shots/<name>.qml (a lower-case name; capitalised files there are
-// helpers the shots share); every known shot is rendered when no name is given. Exits 1 when a
-// shot fails or any warning was printed while rendering, 2 on a bad command line.
+// helpers the shots share); every known shot is rendered when no name is given. The views see a
+// real app model over a temporary data folder with the scripted host of the tests (the Harness
+// of tests/ui/qml), in the language and appearance asked for. Exits 1 when a shot fails or any
+// warning was printed while rendering, 2 on a bad command line.
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "core/store/lang.hpp"
+#include "harness.hpp"
 #include "ui/kit/motion.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/kit/view_engine.hpp"
@@ -183,9 +186,12 @@ int main(int argc, char** argv)
 
     ViewEngine::pinForTests(options.lang);
     previousHandler = qInstallMessageHandler(countWarnings);
-    Theme::instance()->setDark(options.dark);
     // Stills show scenes at rest: what Reduce Motion shows at once, the others after they settle.
     Motion::instance()->setReduce(true);
+    test::Harness::setDefaults(langFromCode(options.lang.toStdString()),
+                               options.dark ? Appearance::dark : Appearance::light);
+    test::Harness world(nullptr);
+    world.startModel(true);
 
     QQmlEngine engine;
     ViewEngine::prepare(engine);

@@ -8,8 +8,10 @@ Item {
     // The views shown, top to bottom.
     default property alias content: column.data
     property int spacing: 14
+    // The column's width; 0: as wide as its widest view.
+    property real pageWidth: 0
 
-    implicitWidth: column.implicitWidth + 40
+    implicitWidth: (root.pageWidth > 0 ? root.pageWidth : column.implicitWidth) + 40
     implicitHeight: column.implicitHeight + 40
 
     ColumnLayout {
@@ -17,6 +19,7 @@ Item {
 
         x: 20
         y: 20
+        width: root.pageWidth > 0 ? root.pageWidth : implicitWidth
         spacing: root.spacing
     }
 }

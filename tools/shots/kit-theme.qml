@@ -15,7 +15,7 @@ Gallery {
 
         Repeater {
             model: ["card", "fill", "border", "foreground", "muted", "primary", "success", "destructive", "warning",
-                "hover", "active", "tertiary", "window", "control", "controlBorder", "popover", "onPrimary"]
+                "hover", "active", "tertiary", "window", "control", "controlBorder", "popover", "onPrimary", "focusRing"]
 
             Swatch {
                 required property string modelData
@@ -30,7 +30,7 @@ Gallery {
         text: "Tint: account, bot, shortcut, phone"
     }
 
-    Row {
+    RowLayout {
         spacing: 12
 
         Repeater {
@@ -41,8 +41,8 @@ Gallery {
 
                 required property list<color> modelData
 
-                width: 58
-                height: 58
+                implicitWidth: 58
+                implicitHeight: 58
                 radius: 14
                 gradient: Gradient {
                     GradientStop {

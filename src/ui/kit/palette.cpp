@@ -36,6 +36,7 @@ Palette Palette::of(bool dark)
     p.controlBorder = label(dark, dark ? 0.08 : 0.14);
     p.popover = dynamic(0xF7F7F7, 0x333333, dark);
     p.onPrimary = Colors::rgb(0xFFFFFF);
+    p.focusRing = Colors::withOpacity(p.primary, 0.5);
     return p;
 }
 

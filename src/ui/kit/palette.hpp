@@ -29,6 +29,7 @@ struct Palette {
     QColor controlBorder;  // its rim
     QColor popover;        // a popover's or menu's background
     QColor onPrimary;      // text and symbols on an accent fill
+    QColor focusRing;      // the keyboard focus ring: the accent at 0.5
 
     static Palette of(bool dark);
 };

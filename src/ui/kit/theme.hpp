@@ -37,6 +37,7 @@ class Theme : public QObject {
     Q_PROPERTY(QColor controlBorder READ controlBorder NOTIFY darkChanged)
     Q_PROPERTY(QColor popover READ popover NOTIFY darkChanged)
     Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY darkChanged)
+    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY darkChanged)
 
 public:
     // Not default-constructible: Qt 6.4 would make the QML singleton with the default
@@ -66,6 +67,7 @@ public:
     QColor controlBorder() const { return palette_.controlBorder; }
     QColor popover() const { return palette_.popover; }
     QColor onPrimary() const { return palette_.onPrimary; }
+    QColor focusRing() const { return palette_.focusRing; }
 
 signals:
     void darkChanged();

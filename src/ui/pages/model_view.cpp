@@ -5,10 +5,11 @@
 #include "ui/kit/shared_instance.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/model/app_model.hpp"
+#include "ui/pages/tr_view.hpp"
 
 namespace velmora {
 
-ModelView::ModelView(QObject* parent) : QObject(parent) {}
+ModelView::ModelView(QObject* parent) : QObject(parent), tr_(new TrView(Tr{}, this)) {}
 
 ModelView::~ModelView() = default;
 
@@ -29,7 +30,9 @@ void ModelView::attach(AppModel& model)
     attached_ = true;
     links_ << connect(&model, &QObject::destroyed, this, &ModelView::detach);
     links_ << connect(&model, &AppModel::darkAppearanceChanged, this, &ModelView::followAppearance);
+    links_ << connect(&model, &AppModel::trChanged, this, &ModelView::followTr);
     followAppearance();
+    followTr();
     emit attachedChanged();
 }
 
@@ -41,6 +44,20 @@ void ModelView::detach()
     model_ = nullptr;
     if (std::exchange(attached_, false))
         emit attachedChanged();
+}
+
+void ModelView::followTr()
+{
+    if (model_)
+        showTr(model_->tr());
+}
+
+void ModelView::showTr(Tr tr)
+{
+    // The old object goes once the bindings that read it have moved to the new one.
+    auto* before = std::exchange(tr_, new TrView(std::move(tr), this));
+    emit trChanged();
+    before->deleteLater();
 }
 
 void ModelView::followAppearance()

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include "ui/pages/tr_view.hpp"
+
 class QQmlEngine;
 class QJSEngine;
 
@@ -13,14 +15,16 @@ class AppModel;
 
 // The app model as the views see it: one QML singleton over the one AppModel, with its state as
 // properties of QML types and its actions as invokables. It holds no state of its own beyond
-// copies of the model's, and shows nothing until a model is attached. While one is, the theme's
-// appearance follows the model's (the desktop's, unless the user chose light or dark).
+// copies of the model's. While a model is attached the theme's appearance follows the model's
+// (the desktop's, unless the user chose light or dark); without one, `tr` shows keys.
 class ModelView : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
     Q_PROPERTY(bool attached READ attached NOTIFY attachedChanged)
+    // The interface texts; a new object at each change of language.
+    Q_PROPERTY(velmora::TrView* tr READ tr NOTIFY trChanged)
 
 public:
     // Not default-constructible: Qt 6.4 would make the QML singleton with the default
@@ -35,15 +39,20 @@ public:
     void detach();
     bool attached() const { return attached_; }
     AppModel* model() const { return model_; }
+    TrView* tr() const { return tr_; }
 
 signals:
     void attachedChanged();
+    void trChanged();
 
 private:
     void followAppearance();
+    void followTr();
+    void showTr(Tr tr);
 
     AppModel* model_ = nullptr;  // cleared when the model is destroyed
     bool attached_ = false;
+    TrView* tr_ = nullptr;
     QList<QMetaObject::Connection> links_;
 };
 

@@ -1,5 +1,6 @@
 #include "harness.hpp"
 
+#include <QDesktopServices>
 #include <QJSEngine>
 #include <QtQml/qqmlinfo.h>
 
@@ -12,11 +13,46 @@
 
 namespace velmora::test {
 
-Harness::Harness(QObject* parent) : QObject(parent) {}
+namespace {
+
+std::optional<Lang> defaultLang;
+std::optional<Appearance> defaultAppearance;
+
+} // namespace
+
+void Harness::setDefaults(std::optional<Lang> lang, std::optional<Appearance> appearance)
+{
+    defaultLang = lang;
+    defaultAppearance = appearance;
+}
+
+Harness::Harness(QObject* parent) : QObject(parent)
+{
+    for (const char* scheme : {"http", "https"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "openUrl");
+}
 
 Harness::~Harness()
 {
+    for (const char* scheme : {"http", "https"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     stopModel();
+}
+
+void Harness::openUrl(const QUrl& url)
+{
+    opened_ << url.toString();
+    emit openedChanged();
+}
+
+void Harness::setLanguage(const QString& code)
+{
+    const auto lang = langFromCode(code.toStdString());
+    if (!world_ || !lang) {
+        qmlWarning(this) << "no model is running, or no such language";
+        return;
+    }
+    world_->model->setTr(world_->model->loadTr(*lang));
 }
 
 Harness* Harness::create(QQmlEngine*, QJSEngine*)
@@ -29,6 +65,8 @@ void Harness::startModel(bool scripted)
     stopModel();
     world_ = std::make_unique<ModelWorld>();
     auto env = world_->env();
+    env.uiLang = defaultLang;
+    env.appearance = defaultAppearance;
     auto setup = world_->setup();
     if (!scripted) {
         setup.backend = {};
@@ -72,6 +110,8 @@ void Harness::reset()
     stopModel();
     Theme::instance()->setDark(false);
     Motion::instance()->clearReduce();
+    opened_.clear();
+    emit openedChanged();
 }
 
 } // namespace velmora::test

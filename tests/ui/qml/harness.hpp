@@ -1,9 +1,15 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QObject>
+#include <QStringList>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
+
+#include "core/store/lang.hpp"
+#include "ui/app_env.hpp"
 
 class QQmlEngine;
 class QJSEngine;
@@ -20,6 +26,9 @@ class Harness : public QObject {
     QML_ELEMENT
     QML_SINGLETON
 
+    // The web addresses handed to the desktop to open, in order (nothing is opened).
+    Q_PROPERTY(QStringList opened READ opened NOTIFY openedChanged)
+
 public:
     explicit Harness(QObject* parent = nullptr);
     ~Harness() override;
@@ -31,11 +40,27 @@ public:
     // Shuts the model down and destroys it (nothing when none runs).
     Q_INVOKABLE void stopModel();
     Q_INVOKABLE void setDesktopDark(bool dark);
-    // Light appearance, Reduce Motion back to the environment's, no model.
+    // Switches the model's interface language, as a change in the settings does.
+    Q_INVOKABLE void setLanguage(const QString& code);
+    // Light appearance, Reduce Motion back to the environment's, no model, nothing opened.
     Q_INVOKABLE void reset();
+
+    QStringList opened() const { return opened_; }
+
+    // The interface language and the user's appearance choice of the models started from now
+    // on (none: English; the desktop's, which is light).
+    static void setDefaults(std::optional<Lang> lang, std::optional<Appearance> appearance);
+
+public slots:
+    // The desktop's opener of http and https addresses while the harness lives.
+    void openUrl(const QUrl& url);
+
+signals:
+    void openedChanged();
 
 private:
     std::unique_ptr<ModelWorld> world_;
+    QStringList opened_;
 };
 
 } // namespace velmora::test

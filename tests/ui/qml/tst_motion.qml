@@ -7,7 +7,11 @@ TestCase {
     id: testCase
 
     name: "Motion"
+    // Shown, so that its views take input and are laid out (a TestCase is hidden by default).
+    visible: true
     when: windowShown
+    width: 500
+    height: 400
 
     Component {
         id: box

@@ -6,7 +6,11 @@ TestCase {
     id: testCase
 
     name: "Symbol"
+    // Shown, so that its views take input and are laid out (a TestCase is hidden by default).
+    visible: true
     when: windowShown
+    width: 500
+    height: 400
 
     Component {
         id: symbol

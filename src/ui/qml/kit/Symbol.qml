@@ -16,6 +16,8 @@ Item {
 
     implicitWidth: Symbols.pixelSize(root.size)
     implicitHeight: Symbols.pixelSize(root.size)
+    // Aligned on a text's baseline, the symbol's middle sits at the middle of that text's capitals.
+    baselineOffset: height / 2 + 0.36 * root.size
     Accessible.ignored: true
 
     Text {

@@ -1,0 +1,30 @@
+#include "ui/kit/links.hpp"
+
+#include <QDesktopServices>
+
+#include "ui/kit/shared_instance.hpp"
+
+namespace velmora {
+
+Links* Links::create(QQmlEngine*, QJSEngine*)
+{
+    return sharedForEngine<Links>();
+}
+
+bool Links::isWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http")) &&
+           !url.host().isEmpty();
+}
+
+bool Links::open(const QUrl& url)
+{
+    if (!isWebAddress(url)) {
+        qWarning("Refused to open %s: not a web address", qPrintable(url.scheme() + QStringLiteral(":…")));
+        return false;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace velmora

@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Templates as T
+import Velmora
+
+// The round 28-point "more" button: an ellipsis that opens a menu of the caller's items
+// (MenuEntry, MenuRule) under it, in the caller's order.
+T.AbstractButton {
+    id: root
+
+    // The tooltip and the accessible name.
+    required property string help
+    // The menu's items.
+    default property alias items: menu.contentData
+
+    implicitWidth: 28
+    implicitHeight: 28
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: root.help
+    Accessible.onPressAction: root.clicked()
+    onClicked: menu.visible ? menu.close() : root.openMenu()
+
+    // Opens the menu under the button.
+    function openMenu() {
+        menu.popup(root, 0, root.height + 2);
+    }
+
+    background: Rectangle {
+        radius: width / 2
+        color: root.hovered || menu.visible ? Theme.hover : "transparent"
+        border.width: root.visualFocus ? 2 : 0
+        border.color: Theme.focusRing
+    }
+
+    contentItem: Item {
+        Symbol {
+            anchors.centerIn: parent
+            name: "ellipsis"
+            size: 13
+            color: root.hovered ? Theme.foreground : Theme.muted
+        }
+    }
+
+    HelpTip {
+        parent: root
+        text: root.help
+        visible: root.hovered && !menu.visible && root.help !== ""
+    }
+
+    T.Menu {
+        id: menu
+
+        padding: 5
+        implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
+
+        contentItem: ListView {
+            implicitWidth: {
+                let w = 0;
+                for (let i = 0; i < menu.count; ++i)
+                    w = Math.max(w, menu.itemAt(i).implicitWidth);
+                return w;
+            }
+            implicitHeight: contentHeight
+            model: menu.contentModel
+            interactive: false
+            clip: true
+        }
+
+        background: Rectangle {
+            implicitWidth: 170
+            color: Theme.popover
+            border.width: 1
+            border.color: Theme.controlBorder
+            radius: 8
+        }
+    }
+}

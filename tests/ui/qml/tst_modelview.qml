@@ -1,0 +1,33 @@
+import QtQuick
+import QtTest
+import Velmora
+import VelmoraTest
+
+TestCase {
+    id: testCase
+
+    name: "ModelView"
+    when: windowShown
+
+    Component {
+        id: label
+
+        Text {
+            text: ModelView.tr.t("save")
+        }
+    }
+
+    function cleanup() {
+        Harness.reset();
+    }
+
+    function test_aLanguageChangeRewritesBoundTextsInPlace() {
+        Harness.startModel();
+        const t = createTemporaryObject(label, testCase);
+        compare(t.text, "Save");
+        Harness.setLanguage("de");
+        compare(t.text, "Speichern");
+        compare(ModelView.tr.lang, "de");
+        compare(ModelView.tr.tf("guideStep", {n: 2, total: "5"}), "Step 2 of 5");
+    }
+}

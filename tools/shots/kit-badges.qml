@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Layouts
+import Velmora
+
+// Badges in the five tones without and with a dot, and status dots undecided, good and not good.
+Gallery {
+    Repeater {
+        model: [false, true]
+
+        RowLayout {
+            id: line
+
+            required property bool modelData
+
+            spacing: 8
+
+            Badge {
+                text: ModelView.tr.t("stateActive")
+                style: BadgeStyle.Success
+                dot: line.modelData
+            }
+
+            Badge {
+                text: ModelView.tr.t("stateRetired")
+                style: BadgeStyle.Danger
+                dot: line.modelData
+            }
+
+            Badge {
+                text: ModelView.tr.t("statePending")
+                style: BadgeStyle.Neutral
+                dot: line.modelData
+            }
+
+            Badge {
+                text: ModelView.tr.t("stateOutdated")
+                style: BadgeStyle.Warning
+                dot: line.modelData
+            }
+
+            Badge {
+                text: ModelView.tr.t("recommended")
+                style: BadgeStyle.Info
+                dot: line.modelData
+            }
+        }
+    }
+
+    RowLayout {
+        spacing: 16
+
+        StatusDot {
+            text: ModelView.tr.t("accessUnchecked")
+        }
+
+        StatusDot {
+            text: ModelView.tr.t("accessOk")
+            ok: Verdict.Yes
+        }
+
+        StatusDot {
+            text: ModelView.tr.t("accessRejected")
+            ok: Verdict.No
+        }
+    }
+}
