@@ -13,6 +13,13 @@ void prepare(QQmlEngine& engine)
     engine.addImportPath(QStringLiteral("qrc:/"));
 }
 
+void setInterfaceFont()
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(13);
+    QGuiApplication::setFont(font);
+}
+
 void pinForTests(const QString& lang)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
