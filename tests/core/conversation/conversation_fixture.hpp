@@ -64,6 +64,7 @@ struct ConversationFixture {
 
     bool grant = true;
     int grantChecks = 0;
+    std::vector<BotGrant> grantsChecked;
     std::int64_t followup = 0;
 
     // The entry context: the token's bots, the pins refused.
@@ -81,7 +82,10 @@ struct ConversationFixture {
         o.log = [this](LogEvent e) { events.push_back(std::move(e)); };
         o.now = [this] { return now; };
         o.followupIdleMs = [this] { return followup; };
-        o.stillGranted = [this](std::string, BotGrant) { return fakeGrant(); };
+        o.stillGranted = [this](std::string, BotGrant g) {
+            grantsChecked.push_back(std::move(g));
+            return fakeGrant();
+        };
         service = ConversationService::create(ctx.get_executor(), std::move(o));
     }
 

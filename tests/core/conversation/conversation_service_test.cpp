@@ -132,6 +132,15 @@ TEST(ConversationService, ReplyMatrix)
              return later(f, s);
          },
          restartText, Mode::v1, Next::end, RunIs::step, "restart", {{"step", 1}, {"outcome", "other-bot"}}},
+        {"an entry run asked without its entry context",
+         [](F& f) {
+             f.bots = {choice("Alpha"), choice("Beta")};
+             ConversationStep s = F::plain(f.openEntry(), 1, "alpha");
+             s.botKey.reset();
+             s.sessionId.reset();
+             return later(f, s);
+         },
+         restartText, Mode::v1, Next::end, RunIs::step, "restart", {{"step", 1}, {"outcome", "other-bot"}}},
         {"changed, and the run ends",
          [](F& f) {
              const std::string run = f.openPlain();
@@ -362,6 +371,67 @@ TEST(ConversationService, GrantWithdrawnWhileTheBotAnswers)
     EXPECT_EQ(again.response.say, notConfigured);
     EXPECT_EQ(again.activity->outcome, "revoked");
     EXPECT_EQ(f.asked.size(), 1u);
+}
+
+// A token that loses its grant is heard by no bot: not before the claim, not after a retry waited
+// for the first delivery, and the ask's own check asks about the run's bot and session.
+TEST(ConversationService, GrantGuardsEveryStage)
+{
+    struct Case {
+        const char* name;
+        std::function<StepReply(F&)> play;
+        std::string say;
+        std::size_t asked;
+        BotGrant grant; // every check names it
+    };
+    const Case cases[] = {
+        {"withdrawn before the step",
+         [](F& f) {
+             const std::string run = f.openPlain();
+             f.grant = false;
+             return f.send(F::plain(run, 1, "weather?"));
+         },
+         notConfigured, 0, {"kim", "77"}},
+        {"withdrawn while a retry waits",
+         [](F& f) {
+             const std::string run = f.openPlain();
+             f.askGate = std::make_shared<CancelSignal>();
+             auto first = test::spawn(f.ctx, f.service->step(F::plain(run, 1, "weather?")));
+             auto retry = test::spawn(f.ctx, f.service->step(F::plain(run, 1, "weather?")));
+             test::drain(f.ctx);
+             f.grant = false;
+             f.askGate->cancel();
+             EXPECT_TRUE(test::runUntil(f.ctx, [&] { return first->done && retry->done; }));
+             return *retry->value;
+         },
+         notConfigured, 1, {"kim", "77"}},
+        {"the ask's check, plain run",
+         [](F& f) {
+             StepReply r = f.send(F::plain(f.openPlain(), 1, "weather?"));
+             f.grant = false;
+             EXPECT_FALSE(runBlocking(f.ctx, f.asked.at(0).stillGranted()));
+             return r;
+         },
+         "Sunny.", 1, {"kim", "77"}},
+        {"the ask's check, entry run",
+         [](F& f) {
+             f.bots = {choice("Alpha")};
+             StepReply r = f.send(f.entryStep(f.openEntry(), 1, "weather?"));
+             f.grant = false;
+             EXPECT_FALSE(runBlocking(f.ctx, f.asked.at(0).stillGranted()));
+             return r;
+         },
+         "Sunny.", 1, {"alpha", "s-alpha"}},
+    };
+    for (const Case& c : cases) {
+        F f;
+        const StepReply reply = c.play(f);
+        EXPECT_EQ(reply.response.say, c.say) << c.name;
+        EXPECT_EQ(f.asked.size(), c.asked) << c.name;
+        EXPECT_FALSE(f.grantsChecked.empty()) << c.name;
+        for (const BotGrant& g : f.grantsChecked)
+            EXPECT_EQ(g, c.grant) << c.name;
+    }
 }
 
 // The step's work holds what it needs: the service may go while the bot answers.

@@ -109,6 +109,17 @@ const Row rows[] = {
          EXPECT_EQ(st.botKey, "beta"); // kept in the ended run
          EXPECT_FALSE(st.mayReturn);
      }},
+    {"back at the menu, the misses start again and no bot is held",
+     {{"alpha", "chosen", Next::listen}, {"no", "no-match", Next::listen, menu}, {"quartz", "no-match", Next::listen, menu}},
+     10, {},
+     [](F&, const ConversationRunState& st) {
+         EXPECT_FALSE(st.botKey);
+         EXPECT_FALSE(st.sessionId);
+         EXPECT_FALSE(st.botName);
+         const auto* c = std::get_if<Choosing>(&st.phase);
+         ASSERT_TRUE(c);
+         EXPECT_EQ(c->misses, 1);
+     }},
     {"no right after an exact choice, with no bot left",
      {{"alpha", "chosen", Next::listen}, {"no", "not-configured", Next::end}}, 10, [](F& f) { f.bots.clear(); },
      [](F& f, const ConversationRunState&) { EXPECT_EQ(f.choiceCalls, 2); }},
@@ -169,6 +180,9 @@ TEST(EntryDialogue, Transitions)
             EXPECT_EQ(reply.response.run, run) << where;
             if (!t.say.empty())
                 EXPECT_EQ(reply.response.say, t.say) << where;
+            // A closing reply ends the run: no step follows it.
+            if (t.next == Next::end)
+                EXPECT_NE(f.service->runs().check(run, "tok", n + 1, "").kind, StepCheckKind::next) << where;
             if (t.dialogue) {
                 EXPECT_EQ(reply.response.mode, t.next == Next::listen ? Mode::v2 : Mode::v1) << where;
                 ASSERT_EQ(f.events.size(), before + 1) << where;
