@@ -336,34 +336,104 @@ TEST(TSImportRun, RollbackAfterTheKeyWasCopied)
 
 TEST(TSImportRun, RollbackLeavesAnotherWritersFile)
 {
-    // Another process of this program holds state.json's lock past the import's time-out and
-    // writes the file meanwhile: the import fails at the cursors and must not put its earlier
-    // copy of state.json back over that write.
-    ImportFixture f;
-    f.putOneBot();
-    f.prepareData();
-    const auto before = f.dataFiles();
-    const fs::path stateFile = f.data / "state.json";
-    const json theirs{{"cursors", {{"theirs", {{"cursor", "9"}, {"maxSeq", "9"}, {"syncedAt", 9}}}}}};
+    // Another process of this program holds a store's lock past the import's time-out and writes
+    // state.json meanwhile: the rollback must not put its earlier copy back over that write,
+    // whether the import had written state.json itself or not.
+    struct Case {
+        const char* what;
+        const char* held; // the lock the other writer holds
+        std::string message;
+    };
+    const Case cases[] = {
+        {"failed at the cursors", "state.json", "timed out waiting for state.json.lock"},
+        {"failed at the tokens, after writing the cursors", "tokens.json", "timed out waiting for tokens.json.lock"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportFixture f;
+        f.putOneBot();
+        f.prepareData();
+        const auto before = f.dataFiles();
+        const fs::path stateFile = f.data / "state.json";
+        const fs::path heldFile = f.data / c.held;
+        const json theirs{{"cursors", {{"theirs", {{"cursor", "9"}, {"maxSeq", "9"}, {"syncedAt", 9}}}}}};
 
-    auto lock = std::make_shared<FileLock>();
-    test::SecondProcess writer(
-        [lock, stateFile] {
-            *lock = test::run(FileLock::acquire(stateFile, 0));
-            return lock->held();
-        },
-        [lock, stateFile, theirs] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-            FileUtil::writeJSON(stateFile, theirs);
-            std::this_thread::sleep_for(std::chrono::milliseconds(3500));
-            lock->release();
+        auto lock = std::make_shared<FileLock>();
+        test::SecondProcess writer(
+            [lock, heldFile] {
+                *lock = test::run(FileLock::acquire(heldFile, 0));
+                return lock->held();
+            },
+            [lock, stateFile, theirs, prepared = before[1]] {
+                // Written once the import has written state.json, or after a second when it cannot.
+                const auto start = test::Clock::now();
+                while (slurp(stateFile) == prepared && test::msSince(start) < 1000)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                FileUtil::writeJSON(stateFile, theirs);
+                std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+                lock->release();
+            });
+        ASSERT_TRUE(writer.ready());
+        EXPECT_EQ(f.refusal().message, c.message);
+        EXPECT_TRUE(writer.finish());
+        EXPECT_EQ(slurp(stateFile), FileUtil::encodeJSONFile(theirs));
+        EXPECT_EQ(slurp(f.data / "config.json"), before[0]);
+        EXPECT_FALSE(fs::exists(f.data / "tokens.json"));
+        EXPECT_FALSE(f.marked());
+    }
+}
+
+// Cursors follow their bot's session; an earlier folder marked as moved is refused before any
+// port is probed or the data folder is made.
+TEST(TSImportRun, CursorsOfAnotherSessionAndMarkedFolders)
+{
+    struct Case {
+        const char* what;
+        std::function<void(ImportFixture&)> make;
+        std::set<std::string> cursors;
+        std::vector<std::int64_t> probed;
+    };
+    const Case cases[] = {
+        {"a cursor of another session stays behind",
+         [](ImportFixture& f) {
+             f.put("config.json", json{{"bots",
+                                        {{"alpha", {{"name", "Alpha"}, {"sessionId", "11"}}},
+                                         {"beta", {{"name", "Beta"}, {"sessionId", "22"}}}}}});
+             f.put("state.json",
+                   json{{"cursors",
+                         {{"alpha", {{"cursor", "5"}, {"maxSeq", "5"}, {"syncedAt", 1}, {"sessionId", "12"}}},
+                          {"beta", {{"cursor", "3"}, {"maxSeq", "3"}, {"syncedAt", 2}, {"sessionId", "22"}}}}}});
+         },
+         {"beta"}, {8787, 8788}},
+        {"marked as moved",
+         [](ImportFixture& f) {
+             f.putOneBot();
+             f.put("MOVED", std::string("{\"importing\":true}\n"));
+         },
+         {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportFixture f;
+        c.make(f);
+        const bool marked = f.marked();
+        const Outcome outcome = f.refusal([&f](std::int64_t port) {
+            f.probed.push_back(port);
+            return false;
         });
-    ASSERT_TRUE(writer.ready());
-    EXPECT_EQ(f.refusal().message, "timed out waiting for state.json.lock");
-    EXPECT_TRUE(writer.finish());
-    EXPECT_EQ(slurp(stateFile), FileUtil::encodeJSONFile(theirs));
-    EXPECT_EQ(slurp(f.data / "config.json"), before[0]);
-    EXPECT_FALSE(f.marked());
+        EXPECT_EQ(outcome.message, marked ? f.from.string() + " was already imported (it is marked as moved)"
+                                          : "(no error)");
+        EXPECT_EQ(f.probed, c.probed);
+        EXPECT_EQ(fs::exists(f.data), !marked);
+        std::set<std::string> cursors;
+        if (!marked) {
+            StateStore state(f.data / "state.json");
+            state.load();
+            for (const auto& [key, cursor] : state.data().cursors)
+                cursors.insert(key);
+        }
+        EXPECT_EQ(cursors, c.cursors);
+    }
 }
 
 TEST(TSImportRun, EarlierLockFiles)
@@ -383,6 +453,7 @@ TEST(TSImportRun, EarlierLockFiles)
     const auto start = test::Clock::now();
     EXPECT_EQ(g.refusal().message, "the TypeScript version is busy (state.json.lock); try again");
     EXPECT_GE(test::msSince(start), 3000);
+    EXPECT_LT(test::msSince(start), 6000);
     EXPECT_FALSE(g.marked());
     EXPECT_EQ(g.earlierNames(), (std::set<std::string>{"config.json", "state.json.lock"}));
     EXPECT_FALSE(fs::exists(g.data / "config.json"));

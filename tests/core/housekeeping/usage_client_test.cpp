@@ -165,6 +165,7 @@ TEST(UsageClient, FailedExchangesStoreNothing)
     const std::vector<Case> cases{
         {"unreachable", [](auto& s) { s.fail = true; }},
         {"release 404", [](auto& s) { s.answers["/api/v1/latest"] = {404, {}, release}; }},
+        {"release 203, another 2xx", [](auto& s) { s.answers["/api/v1/latest"] = {203, {}, release}; }},
         {"release without sha256",
          [](auto& s) { s.answers["/api/v1/latest"] = {200, {}, R"({"version":"2","url":"https://x.org/"})"}; }},
         {"release not JSON", [](auto& s) { s.answers["/api/v1/latest"] = {200, {}, "<html>"}; }},

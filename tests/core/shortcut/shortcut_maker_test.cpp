@@ -244,6 +244,44 @@ TEST_F(ShortcutMakerTest, SigningDeliversOnlyThePrivateSignedFile)
     EXPECT_EQ(only().state, TokenState::pending);
 }
 
+// What the request says about the Shortcuts it replaces and the account it is for reaches the
+// store, signed or not: the replaced never-used one retires; one for another account may repeat a label.
+TEST_F(ShortcutMakerTest, ReplacementAndOtherAccountReachTheStore)
+{
+    const struct {
+        const char* what;
+        bool sign;
+        bool replaces;
+        bool otherAccount;
+        TokenState first; // the earlier Shortcut's state afterwards
+    } cases[] = {
+        {"a replacement, unsigned", false, true, false, TokenState::retired},
+        {"a replacement, signed", true, true, false, TokenState::retired},
+        {"for another account, unsigned", false, false, true, TokenState::pending},
+        {"for another account, signed", true, false, true, TokenState::pending},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir home;
+        tokens = std::make_shared<TokenStore>(home / "tokens.json", home / "Shortcuts");
+        const MadeShortcut first = run(ShortcutMaker::make(request(ShortcutKind::ask)));
+        auto r = request(ShortcutKind::ask);
+        if (c.sign)
+            r.sign = fakeSign;
+        if (c.replaces)
+            r.replaces = first.tokenId;
+        r.otherAccount = c.otherAccount;
+        const MadeShortcut second = run(ShortcutMaker::make(std::move(r)));
+        EXPECT_EQ(second.isSigned, c.sign);
+        const auto stored = test::onDisk(home / "tokens.json");
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(stored[0].state, c.first);
+        EXPECT_EQ(stored[1].id, second.tokenId);
+        EXPECT_EQ(stored[1].label, stored[0].label);
+        EXPECT_EQ(stored[1].otherAccount.value_or(false), c.otherAccount);
+    }
+}
+
 TEST_F(ShortcutMakerTest, FailedSigningLeavesNoFileAndNoUsableToken)
 {
     const struct {
