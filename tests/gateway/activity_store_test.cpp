@@ -168,6 +168,8 @@ TEST_F(ActivityStoreTest, RecordsAndCountersRoundTripAndAddWritesNothingItself)
                                                                {t0, "/v1/bots", "bad-token", 1}}));
     EXPECT_EQ(run(store->latest()), (ActivityStore::Latest{t0 + 9, "answered"}));
     EXPECT_TRUE(events.empty());
+    // Written ahead: readers of another connection never wait for a batch.
+    EXPECT_TRUE(fs::exists(store->file().string() + "-wal"));
 
     // Another store over the same folder reads what this one wrote.
     run(store->close());

@@ -212,6 +212,16 @@ TEST_F(ControlSocketTest, APeerThatDoesNotReadItsReplyIsLeftBehind)
     EXPECT_EQ(ControlClient::call(path, "x", 15000), "got:x");
 }
 
+TEST_F(ControlSocketTest, ASilentPeerIsLeftBehind)
+{
+    // A peer of this user that connects and says nothing holds the server for 2 s at most, so the
+    // next client is served and a stop is never held up by it.
+    auto server = open(path);
+    RawClient silent(path);
+    ASSERT_TRUE(silent.connected);
+    EXPECT_EQ(ControlClient::call(path, "x", 5000), "got:x");
+}
+
 TEST_F(ControlSocketTest, ImpatientClientAndStoppedServer)
 {
     auto server = open(path);

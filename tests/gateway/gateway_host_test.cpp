@@ -23,6 +23,7 @@
 #include "core/async/worker_pool.hpp"
 #include "core/bot/curl_transport.hpp"
 #include "core/store/file_lock.hpp"
+#include "core/store/state_store.hpp"
 #include "core/store/token_store.hpp"
 #include "gateway/activity_store.hpp"
 #include "gateway/awake_service.hpp"
@@ -566,6 +567,134 @@ TEST_F(GatewayHostTest, TheSweepRunsEveryPeriodAndNotAtStart)
            std::chrono::steady_clock::now() < logUntil)
         std::this_thread::sleep_for(5ms);
     EXPECT_NE(test::slurp(home.logs() / "velmora.jsonl").find("after-reset"), std::string::npos);
+}
+
+// What the wiring binds: the saved key is kept out of stored texts, a bot pinned by voice marks
+// its token used, and the service's verdict on the key in use is recorded whenever it comes.
+TEST_F(GatewayHostTest, TheWiringKeepsTheKeyOutMarksPinsAndFollowsVerdicts)
+{
+    const auto seeded = test::seedFolder(home, dir / "home", fake.createSession("Anna"));
+    std::string entryToken;
+    std::string entryId;
+    {
+        TokenStore tokens(home.tokens(), home.shortcuts());
+        tokens.load();
+        const auto issued = test::run(tokens.issue({.bots = {{seeded.bot, seeded.sessionId}}, .label = "Ask by name",
+                                                    .kind = TokenKind::ask, .mode = ShortcutMode::entry}));
+        entryToken = issued.token;
+        entryId = issued.id;
+    }
+    test::FakeBdk::Answer answer;
+    answer.afterMs = 20;
+    fake.setAnswer(answer);
+    auto host = make(options());
+    const auto running = onCore(host->start());
+    const auto ask = [&](const std::string& token, const std::string& body) {
+        return http(running.port, "/v1/ask", "POST", body, {{"X-Velmora-Token", token}});
+    };
+
+    EXPECT_EQ(ask(seeded.token, R"({"text":"Is test-key-0123456789 the key?"})").status, 200);
+    const auto records = onCore(host->activity()->recent(10));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].outcome, "answered");
+    for (const auto& text : {records[0].question, records[0].spoken}) {
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->find("test-key"), std::string::npos) << *text;
+    }
+    EXPECT_EQ(onCore(host->status()).accepted, "ok");
+
+    // The same key, refused later: the status follows.
+    fake.inject({.call = test::FakeBdk::Call::messages, .status = 401});
+    ask(seeded.token, R"({"text":"Still there?"})");
+    EXPECT_EQ(onCore(host->status()).accepted, "rejected");
+
+    const auto opened = ask(entryToken, R"({"v":"2","step":"0","run":"","last":"10"})");
+    EXPECT_EQ(json::parse(opened.body).at("say"), "Anna. What would you like to ask?");
+    std::optional<double> usedAt;
+    onCore([&] {
+        host->tokens()->refresh();
+        for (const auto& r : host->tokens()->records())
+            if (r.id == entryId)
+                usedAt = r.usedAt;
+    });
+    EXPECT_TRUE(usedAt) << "the pin marks the entry token used";
+}
+
+// The stop waits for the ask service's queued cursor write and gives the folder up only after it.
+TEST_F(GatewayHostTest, TeardownFlushesBeforeGivingUpTheFolder)
+{
+    const auto seeded = test::seedFolder(home, dir / "home", fake.createSession("Anna"));
+    test::FakeBdk::Answer answer;
+    answer.afterMs = 20;
+    fake.setAnswer(answer);
+    auto host = make(options());
+    const auto running = onCore(host->start());
+
+    // Another writer holds state.json, so the cursor write of the answer waits.
+    FileLock held = test::run(FileLock::acquire(home.state(), 0));
+    EXPECT_EQ(http(running.port, "/v1/ask", "POST", R"({"text":"Hi?"})", {{"X-Velmora-Token", seeded.token}}).status,
+              200);
+    auto stopping = loop.spawn(host->stop());
+    EXPECT_EQ(stopping.wait_for(300ms), std::future_status::timeout) << "the stop did not wait for the write";
+    EXPECT_FALSE(lockIsFree()) << "the folder was given up before the write";
+    held.release();
+    stopping.get();
+    EXPECT_TRUE(lockIsFree());
+    StateStore state(home.state());
+    state.load();
+    EXPECT_NE(state.data().cursors.at(seeded.bot).cursor, "0");
+}
+
+// The user's stored keep-awake choice, once given, decides over the start option.
+TEST_F(GatewayHostTest, KeepAwakeChoiceBeforeTheStartOption)
+{
+    const struct {
+        bool option;
+        std::optional<bool> choice;
+        bool held;
+    } cases[] = {
+        {false, std::nullopt, false},
+        {true, std::nullopt, true},
+        {true, false, false},
+        {false, true, true},
+    };
+    for (const auto& c : cases) {
+        auto o = options();
+        o.keepAwake = c.option;
+        auto host = make(o);
+        if (c.choice)
+            onCore([&] { host->setKeepAwake(*c.choice); });
+        EXPECT_EQ(onCore(host->start()).awake, c.held) << c.option << " " << c.choice.value_or(-1);
+        EXPECT_EQ(*awakeHeld, c.held ? 1 : 0);
+        onCore(host->stop());
+    }
+}
+
+// The start has just swept: the first sweep of its own comes one period later.
+TEST_F(GatewayHostTest, TheFirstSweepWaitsOnePeriod)
+{
+    // Keep-awake is taken after the start's own sweep and before the periodic one begins: a file
+    // left behind then is the next sweep's to remove.
+    struct LeavesAFile : FakeAwake {
+        fs::path file;
+        std::optional<std::uint32_t> createAssertion(const std::string& why) override
+        {
+            test::spit(file, "left behind");
+            return FakeAwake::createAssertion(why);
+        }
+    };
+    auto awake = std::make_unique<LeavesAFile>();
+    awake->file = home.shortcuts() / "0123456789ab.shortcut";
+    const fs::path leftBehind = awake->file;
+    auto o = options();
+    o.cleanupMs = 60000;
+    o.keepAwake = true;
+    hosts.push_back(GatewayHost::create(loop.context(), o, std::move(awake)));
+    onCore(hosts.back()->start());
+    ASSERT_TRUE(fs::exists(leftBehind));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(fs::exists(leftBehind));
+    EXPECT_TRUE(eventsNamed("artifacts-removed").empty());
 }
 
 } // namespace

@@ -628,7 +628,10 @@ TEST_F(VoiceAPITest, BotList)
         EXPECT_FALSE(a.use) << "the bot list never marks a token used";
 
     EXPECT_EQ(send(request("GET", "/v1/bots", "tok-lab-0000000004")).status, 401);
-    EXPECT_EQ(counts().front().endpoint, "/v1/bots");
+    const auto counted = counts();
+    ASSERT_EQ(counted.size(), 1u);
+    EXPECT_EQ(counted[0].endpoint, "/v1/bots");
+    EXPECT_EQ(counted[0].outcome, "bad-token");
     // The same per-token window as questions.
     for (int i = 0; i < 8; ++i)
         send(request("GET", "/v1/bots", "tok-two-bots-00002"));
@@ -684,6 +687,132 @@ TEST_F(VoiceAPITest, ProbesCycleOverAllTokensAndNoticeACallerGivingUp)
     EXPECT_EQ(send(std::move(r)), VoiceResponse::gone());
     EXPECT_EQ(Log::encodeLine(events.back()),
               R"({"client_gave_up_ms":3000,"delivered":false,"event":"probe-end","s":10})" "\n");
+}
+
+// Rules of the callers' flows, each seen from outside: what is said, waited, noted or refused.
+TEST_F(VoiceAPITest, FlowRulesSeenByTheCaller)
+{
+    tokens["tok-entry-one-0007"] = token("000000000007", {{"a", "1"}}, ShortcutMode::entry);
+    const std::string labBody = R"({"run":"","step":"0"})";
+    const auto makeLab = [this] {
+        lab = LabService::create(ctx.get_executor(), tmp / "lab.json", {}, [this] { return clock; }, 0.0);
+    };
+    struct Case {
+        const char* name;
+        std::function<std::string()> play;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"overlapping probes wait successive steps",
+         [this] {
+             probeWait = true;
+             auto first = test::spawn(ctx, voice().handle(request("GET", "/v1/probe-wait", "tok-probe-00000005")));
+             auto second = test::spawn(ctx, voice().handle(request("GET", "/v1/probe-wait", "tok-probe-00000005")));
+             EXPECT_TRUE(test::runUntil(ctx, [&] { return first->done && second->done; }));
+             std::string waits;
+             for (const auto& e : events)
+                 if (e.at("event") == LogField("probe-start"))
+                     waits += std::to_string(std::get<std::int64_t>(e.at("s").value())) + " ";
+             return waits;
+         },
+         "5 10 "},
+        {"an answer for a caller elsewhere is noted as such",
+         [this] {
+             auto r = request("POST", "/v1/ask", "tok-one-bot-000001", R"({"text":"Hi"})");
+             r.here = false;
+             send(std::move(r));
+             return notes.size() == 1 ? notes[0].first + (notes[0].second ? " here" : " elsewhere") : "";
+         },
+         "000000000001 elsewhere"},
+        {"a conversation opens with its Shortcut's prompt",
+         [this] {
+             const auto r = ask("tok-one-bot-000001",
+                                {{"v", "2"}, {"bot", "a"}, {"step", "0"}, {"run", ""}, {"last", "10"}, {"prompt", "Go on"}});
+             return json::parse(r.body).at("say").get<std::string>();
+         },
+         "Go on"},
+        {"an entry Shortcut of one bot pins it at the first step",
+         [this] {
+             const auto r = ask("tok-entry-one-0007", {{"v", "2"}, {"step", "0"}, {"run", ""}, {"last", "10"}});
+             return json::parse(r.body).at("say").get<std::string>() + " pinned " + std::to_string(pins.size());
+         },
+         "Anna. What would you like to ask? pinned 1"},
+        {"lab steps are rate limited",
+         [&] {
+             settings.rateLimitPerMin = 1;
+             makeLab();
+             send(request("POST", "/v1/lab", "tok-lab-0000000004", labBody));
+             return send(request("POST", "/v1/lab", "tok-lab-0000000004", labBody)).body;
+         },
+         loopText(Messages::of(ReplyLang::zhCN).rateLimited)},
+        {"a lab caller gone hears nothing",
+         [&] {
+             makeLab();
+             auto r = request("POST", "/v1/lab", "tok-lab-0000000004", labBody);
+             r.signal->cancel();
+             return std::to_string(send(std::move(r)).status);
+         },
+         "499"},
+        {"the rate window ends strictly at 60 s",
+         [this] {
+             settings.rateLimitPerMin = 1;
+             ask("tok-one-bot-000001", {{"text", "Hi"}});
+             clock += VoiceAPI::rateWindowMs;
+             return ask("tok-one-bot-000001", {{"text", "Hi"}}).body;
+         },
+         "It is noon."},
+    };
+    for (const Case& c : cases) {
+        api.reset();
+        lab.reset();
+        probeWait = false;
+        settings = Settings();
+        clock = t0;
+        events.clear();
+        notes.clear();
+        pins.clear();
+        EXPECT_EQ(c.play(), c.want) << c.name;
+    }
+}
+
+// A record of a question or a loop step keeps how long it took, the engine's timings and
+// reasons, and the answer only as filtered (no key, no token).
+TEST_F(VoiceAPITest, RecordsKeepTimingsAndOnlyFilteredAnswers)
+{
+    answer = {.text = "It is noon, sk-the-api-key-0123 tok-one-bot-000001.",
+              .outcome = "answered",
+              .reason = "late",
+              .timings = {{"baseline_ms", 3}, {"sent_ms", 40}, {"reply_ms", 900}},
+              .delivery = 2,
+              .interim = 1};
+    whileAsking = [this](const AskRequest&) { clock += 1234; };
+    struct Case {
+        const char* name;
+        std::function<void()> play;
+    };
+    const Case cases[] = {
+        {"a question", [this] { ask("tok-one-bot-000001", {{"text", "Hi"}}); }},
+        {"a loop step",
+         [this] {
+             const auto open = ask("tok-one-bot-000001", {{"v", "2"}, {"bot", "a"}, {"step", "0"}, {"run", ""}, {"last", "10"}});
+             const std::string run = json::parse(open.body).at("run");
+             ask("tok-one-bot-000001", {{"v", "2"}, {"bot", "a"}, {"step", "1"}, {"run", run}, {"text", "Hi"}});
+         }},
+    };
+    for (const Case& c : cases) {
+        c.play();
+        const ActivityRecord rec = records().front();
+        EXPECT_EQ(rec.outcome, "answered") << c.name;
+        EXPECT_EQ(rec.durationMs, 1234) << c.name;
+        EXPECT_EQ(rec.baselineMs, 3) << c.name;
+        EXPECT_EQ(rec.sendMs, 40) << c.name;
+        EXPECT_EQ(rec.replyMs, 900) << c.name;
+        EXPECT_EQ(rec.reason, "late") << c.name;
+        EXPECT_EQ(rec.delivery, 2) << c.name;
+        EXPECT_EQ(rec.interim, 1) << c.name;
+        EXPECT_EQ(rec.spoken, "It is noon,  .") << c.name;
+        clock += 1;
+    }
 }
 
 TEST_F(VoiceAPITest, DownloadsAreServedOnceWithTheirName)
