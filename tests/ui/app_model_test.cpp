@@ -157,6 +157,109 @@ TEST_F(ModelState, AnAssignmentTellsOnlyOfAChangeSaveForTrBuildsAndTheWindowActi
     EXPECT_EQ(canUndo.count(), 2);
 }
 
+// What an action leaves behind, over the scripted host: each row arranges the host, acts on a
+// fresh model and looks at the state the action promises.
+TEST_F(ModelState, ActionsLeaveTheStateTheyPromise)
+{
+    const auto withKey = [](test::Script& s) { s.credential = Credential{"sk-test", CredentialSource::saved}; };
+    struct Case {
+        const char* name;
+        std::function<void(test::Script&)> arrange;
+        std::function<void(AppModel&, test::Script&)> act;
+        std::function<void(const AppModel&, const test::Script&)> check;
+    };
+    const Case cases[] = {
+        {"a refresh reads the login item again", {},
+         [](AppModel& m, test::Script&) {
+             m.loginItems().set(true); // switched on outside the app
+             test::await(m.refresh());
+         },
+         [](const AppModel& m, const test::Script&) { EXPECT_EQ(m.loginItem(), LoginItemState::on); }},
+        {"an import forgets the Shortcuts chosen to keep", {},
+         [](AppModel& m, test::Script&) {
+             test::await(m.lookForLegacy());
+             ASSERT_TRUE(m.canImport());
+             m.setImportKeep({"111111111111"});
+             EXPECT_TRUE(test::await(m.importLegacy()));
+         },
+         [](const AppModel& m, const test::Script&) { EXPECT_TRUE(m.importKeep().empty()); }},
+        {"a reset speaks the system's language again", {},
+         [](AppModel& m, test::Script& s) {
+             test::await(m.setLanguages(std::nullopt, std::nullopt, Lang::de, std::nullopt, false));
+             ASSERT_EQ(m.tr().lang, Lang::de);
+             s.settings = Settings(); // the reset removes the configuration
+             EXPECT_TRUE(test::await(m.resetEverything(false)));
+         },
+         [](const AppModel& m, const test::Script&) { EXPECT_EQ(m.tr().lang, Lang::en); }},
+        {"a bot named but new to the service proves the key",
+         [&](test::Script& s) {
+             withKey(s);
+             s.resolved = FoundSession{"555", true};
+         },
+         [](AppModel& m, test::Script&) { EXPECT_FALSE(test::await(m.addByName("Kitchen", "Kitchen", true))); },
+         [](const AppModel&, const test::Script& s) {
+             EXPECT_EQ(s.verdicts, (std::vector<test::Script::Verdict>{{1, true, false}}));
+         }},
+        {"a created bot echoes strictly", withKey,
+         [](AppModel& m, test::Script&) { EXPECT_TRUE(test::await(m.createBot("Garage"))); },
+         [](const AppModel&, const test::Script& s) {
+             ASSERT_EQ(s.bots.size(), 1u);
+             EXPECT_TRUE(s.bots[0].strictEcho);
+         }},
+        {"a made Shortcut ends the batch",
+         [&](test::Script& s) {
+             withKey(s);
+             s.bots = {bot("kitchen", "11")};
+             s.tokens = {token("aaaaaaaaaaa1", "kitchen")};
+         },
+         [](AppModel& m, test::Script&) {
+             test::await(m.refresh());
+             ShortcutBuild waiting;
+             waiting.tokenId = "aaaaaaaaaaa1";
+             m.setBatch({waiting});
+             ShortcutInput input;
+             input.bot = "kitchen";
+             EXPECT_TRUE(test::await(m.makeShortcut(std::move(input), false)));
+         },
+         [](const AppModel& m, const test::Script&) { EXPECT_TRUE(m.batch().empty()); }},
+        {"a failed clear empties the list the store cannot give back",
+         [](test::Script& s) {
+             s.status.running = true;
+             ActivityRecord r;
+             r.id = "r1";
+             r.outcome = "answered";
+             s.activity = {r};
+         },
+         [](AppModel& m, test::Script& s) {
+             test::await(m.refresh());
+             ASSERT_EQ(m.activity().size(), 1u);
+             s.clearFails = true;
+             s.activityFails = true;
+             test::await(m.clearActivity());
+         },
+         [](const AppModel& m, const test::Script&) { EXPECT_TRUE(m.activity().empty()); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (model && model->poll())
+            test::await(model->shutdown());
+        model.reset();
+        script = std::make_shared<test::Script>();
+        auto e = env();
+        const fs::path own = dir / std::to_string(++n);
+        e.home = own / "data";
+        e.userHome = own / "user";
+        DevSeed::writeLegacyFolder(e.userHome);
+        script->artifacts = own / "data" / "Shortcuts";
+        if (c.arrange)
+            c.arrange(*script);
+        auto& m = make(e);
+        c.act(m, *script);
+        c.check(m, *script);
+    }
+}
+
 TEST_F(ModelState, ValueTypes)
 {
     Toast a{QUuid::createUuid(), "x", Toast::Kind::info};

@@ -255,11 +255,25 @@ TEST_F(AppEnvTest, DeveloperHomeOfAnotherUserIsRefused)
 
 TEST_F(AppEnvTest, DeveloperFixtures)
 {
-    AppEnv e;
-    ASSERT_EQ(parseError({"--dev", "--dev-home", (dir / "root").string(), "--dev-bdk-login", "--dev-legacy"}, &e), "");
-    EXPECT_EQ(Credentials(fs::path(), e.userHome).loginStatus(), LoginStatus::usable);
-    for (const char* name : {"config.json", "state.json", "tokens.json", "secrets.json"})
-        EXPECT_TRUE(fs::exists(e.userHome / ".velmora" / name)) << name;
+    // Written only when asked for: a plain developer run starts with no bot-service login.
+    const struct {
+        const char* root;
+        Args extra;
+        LoginStatus login;
+        bool legacy;
+    } cases[] = {
+        {"asked", {"--dev-bdk-login", "--dev-legacy"}, LoginStatus::usable, true},
+        {"plain", {}, LoginStatus::none, false},
+    };
+    for (const auto& c : cases) {
+        AppEnv e;
+        Args args{"--dev", "--dev-home", (dir / c.root).string()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        ASSERT_EQ(parseError(args, &e), "") << c.root;
+        EXPECT_EQ(Credentials(fs::path(), e.userHome).loginStatus(), c.login) << c.root;
+        for (const char* name : {"config.json", "state.json", "tokens.json", "secrets.json"})
+            EXPECT_EQ(fs::exists(e.userHome / ".velmora" / name), c.legacy) << c.root << " " << name;
+    }
 }
 
 TEST_F(AppEnvTest, CheckDevRoot)

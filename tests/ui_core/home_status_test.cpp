@@ -69,6 +69,7 @@ TEST(HomeStatus, OutcomeStylesAndTheLastAnswer)
         {"answered", BadgeStyle::success, TileMark::ok},
         {"end-word", BadgeStyle::neutral, TileMark::neutral},
         {"chosen", BadgeStyle::neutral, TileMark::neutral},
+        {"restart", BadgeStyle::neutral, TileMark::neutral},
         {"not-sent:disconnect", BadgeStyle::neutral, TileMark::neutral},
         {"auth-failed", BadgeStyle::danger, TileMark::problem},
         {"revoked", BadgeStyle::danger, TileMark::problem},

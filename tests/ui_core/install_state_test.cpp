@@ -29,6 +29,8 @@ TEST(InstallState, MacAdd)
         {"Ask Kitchen", true, true, true, false, withName, {Kind::added, ""}},
         {"Caf\u00e9", false, false, false, true, withNameNFD, {Kind::added, ""}},
         {"Ask Kitchen", false, false, false, true, std::nullopt, {Kind::added, ""}},
+        // In use on a device, its file still here, and no library to look at: added all the same.
+        {"Ask Kitchen", true, true, false, true, std::nullopt, {Kind::added, ""}},
         {"Ask Kitchen", true, false, false, false, std::nullopt, {Kind::needsSigning, ""}},
         {"Ask Kitchen", true, true, true, false, std::nullopt, {Kind::ready, ""}},
         {"Ask Kitchen", true, true, false, true, empty, {Kind::ready, ""}},

@@ -137,6 +137,7 @@ TEST(Tr, OutcomeLabels)
     } cases[] = {
         {"answered", "Answered"},
         {"no-reply:upstream", "No reply"},
+        {"no-reply:upstream:late", "No reply"},
         {"no-reply:disconnect", "Stopped"},
         {"weird:thing:disconnect", "Stopped"},
         {"busy", "Other"},
