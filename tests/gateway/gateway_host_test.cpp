@@ -227,6 +227,23 @@ protected:
         }
         return "";
     }
+
+    struct Started {
+        test::SeededFolder seeded;
+        std::shared_ptr<GatewayHost> host;
+        GatewayStatus running;
+    };
+    // A gateway started on a folder seeded for one question; the bot answers after 20 ms.
+    Started startSeeded()
+    {
+        Started s{test::seedFolder(home, dir / "home", fake.createSession("Anna")), nullptr, {}};
+        test::FakeBdk::Answer answer;
+        answer.afterMs = 20;
+        fake.setAnswer(answer);
+        s.host = make(options());
+        s.running = onCore(s.host->start());
+        return s;
+    }
 };
 
 TEST_F(GatewayHostTest, StartStatusStopAndStartAgain)
@@ -509,13 +526,7 @@ TEST_F(GatewayHostTest, ControlCommands)
 
 TEST_F(GatewayHostTest, AQuestionThroughTheRunningGateway)
 {
-    const auto seeded = test::seedFolder(home, dir / "home", fake.createSession("Anna"));
-    test::FakeBdk::Answer answer;
-    answer.afterMs = 20;
-    fake.setAnswer(answer);
-
-    auto host = make(options());
-    const auto running = onCore(host->start());
+    const auto [seeded, host, running] = startSeeded();
     EXPECT_EQ(running.credential, "saved");
     EXPECT_EQ(running.bots, 1);
     EXPECT_EQ(std::get<std::string>(eventsNamed("listening").at(0).at("credential").value()), "saved");
@@ -573,22 +584,11 @@ TEST_F(GatewayHostTest, TheSweepRunsEveryPeriodAndNotAtStart)
 // its token used, and the service's verdict on the key in use is recorded whenever it comes.
 TEST_F(GatewayHostTest, TheWiringKeepsTheKeyOutMarksPinsAndFollowsVerdicts)
 {
-    const auto seeded = test::seedFolder(home, dir / "home", fake.createSession("Anna"));
-    std::string entryToken;
-    std::string entryId;
-    {
-        TokenStore tokens(home.tokens(), home.shortcuts());
-        tokens.load();
-        const auto issued = test::run(tokens.issue({.bots = {{seeded.bot, seeded.sessionId}}, .label = "Ask by name",
-                                                    .kind = TokenKind::ask, .mode = ShortcutMode::entry}));
-        entryToken = issued.token;
-        entryId = issued.id;
-    }
-    test::FakeBdk::Answer answer;
-    answer.afterMs = 20;
-    fake.setAnswer(answer);
-    auto host = make(options());
-    const auto running = onCore(host->start());
+    const auto [seeded, host, running] = startSeeded();
+    TokenStore tokens(home.tokens(), home.shortcuts());
+    tokens.load();
+    const auto entry = test::run(tokens.issue({.bots = {{seeded.bot, seeded.sessionId}}, .label = "Ask by name",
+                                               .kind = TokenKind::ask, .mode = ShortcutMode::entry}));
     const auto ask = [&](const std::string& token, const std::string& body) {
         return http(running.port, "/v1/ask", "POST", body, {{"X-Velmora-Token", token}});
     };
@@ -608,13 +608,13 @@ TEST_F(GatewayHostTest, TheWiringKeepsTheKeyOutMarksPinsAndFollowsVerdicts)
     ask(seeded.token, R"({"text":"Still there?"})");
     EXPECT_EQ(onCore(host->status()).accepted, "rejected");
 
-    const auto opened = ask(entryToken, R"({"v":"2","step":"0","run":"","last":"10"})");
+    const auto opened = ask(entry.token, R"({"v":"2","step":"0","run":"","last":"10"})");
     EXPECT_EQ(json::parse(opened.body).at("say"), "Anna. What would you like to ask?");
     std::optional<double> usedAt;
     onCore([&] {
         host->tokens()->refresh();
         for (const auto& r : host->tokens()->records())
-            if (r.id == entryId)
+            if (r.id == entry.id)
                 usedAt = r.usedAt;
     });
     EXPECT_TRUE(usedAt) << "the pin marks the entry token used";
@@ -623,12 +623,7 @@ TEST_F(GatewayHostTest, TheWiringKeepsTheKeyOutMarksPinsAndFollowsVerdicts)
 // The stop waits for the ask service's queued cursor write and gives the folder up only after it.
 TEST_F(GatewayHostTest, TeardownFlushesBeforeGivingUpTheFolder)
 {
-    const auto seeded = test::seedFolder(home, dir / "home", fake.createSession("Anna"));
-    test::FakeBdk::Answer answer;
-    answer.afterMs = 20;
-    fake.setAnswer(answer);
-    auto host = make(options());
-    const auto running = onCore(host->start());
+    const auto [seeded, host, running] = startSeeded();
 
     // Another writer holds state.json, so the cursor write of the answer waits.
     FileLock held = test::run(FileLock::acquire(home.state(), 0));
