@@ -1,6 +1,6 @@
 #pragma once
 
-// What the ask benchmarks share: percentiles, and an ask service over a data folder whose bots each
+// What the ask benchmarks share: an ask service over a data folder whose bots each
 // talk to their own session of a fake bot service.
 
 #include <algorithm>
@@ -17,24 +17,10 @@
 #include "core/store/config_store.hpp"
 #include "core/store/file_util.hpp"
 #include "core/store/state_store.hpp"
+#include "percentiles.hpp"
 #include "support/temp_dir.hpp"
 
 namespace velmora::bench {
-
-struct Percentiles {
-    double median = 0;
-    double p99 = 0;
-    double max = 0;
-};
-
-inline Percentiles percentiles(std::vector<double> v)
-{
-    if (v.empty())
-        return {};
-    std::sort(v.begin(), v.end());
-    const auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5))]; };
-    return { at(0.5), at(0.99), v.back() };
-}
 
 inline std::string botKey(std::size_t i)
 {

@@ -192,20 +192,7 @@ void AppModel::setAppIcon(IconChoice choice)
 
 void AppModel::applyAppIcon()
 {
-    switch (prefs_.icon) {
-    case IconChoice::automatic:
-        setAppIcon(effectivelyDark() ? AppIcon::black : AppIcon::white);
-        break;
-    case IconChoice::glow:
-        setAppIcon(AppIcon::glow);
-        break;
-    case IconChoice::black:
-        setAppIcon(AppIcon::black);
-        break;
-    case IconChoice::white:
-        setAppIcon(AppIcon::white);
-        break;
-    }
+    setAppIcon(resolved(prefs_.icon, effectivelyDark()));
 }
 
 void AppModel::setLoginItem(bool on)

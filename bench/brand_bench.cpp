@@ -1,0 +1,90 @@
+// Brand pictures, run by hand: build/bench/brand_bench [runs]
+// paintMark in the glow style (which paints the glow field under the glyph) and paintGlow alone at
+// 1024 pixels, against the goal of 30 ms for both; the floor is clearing and filling a 1024-pixel
+// image, the least any picture of that size costs.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "percentiles.hpp"
+#include "ui/kit/glow_field.hpp"
+#include "ui/kit/mark_drawing.hpp"
+
+namespace {
+
+using namespace velmora;
+using Clock = std::chrono::steady_clock;
+
+constexpr int side = 1024;
+
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct Sample {
+    bench::Percentiles wall;
+    bench::Percentiles cpu;  // the process's, Qt's painting threads included
+};
+
+// Milliseconds per run of `paint` onto a fresh transparent 1024-pixel image.
+Sample measure(int runs, const std::function<void(QPainter&)>& paint)
+{
+    std::vector<double> ms;
+    std::vector<double> cpu;
+    for (int i = 0; i < runs; ++i) {
+        const double c0 = cpuMs();
+        const auto t0 = Clock::now();
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            paint(painter);
+        }
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        cpu.push_back(cpuMs() - c0);
+    }
+    return {bench::percentiles(ms), bench::percentiles(cpu)};
+}
+
+void report(const char* what, const Sample& s, double goal = 0)
+{
+    std::printf("  %-32s median %7.2f ms  p99 %7.2f ms  (cpu median %7.2f ms)", what, s.wall.median, s.wall.p99,
+                s.cpu.median);
+    if (goal > 0)
+        std::printf("  goal <= %.0f ms: median %s, p99 %s", goal, s.wall.median <= goal ? "met" : "missed",
+                    s.wall.p99 <= goal ? "met" : "missed");
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+
+    double load[3] = {};
+    if (getloadavg(load, 3) == 3)
+        std::printf("load average %.1f %.1f %.1f\n", load[0], load[1], load[2]);
+    std::printf("Mark and glow at %d px, %d runs each\n", side, runs);
+    report("floor: fill", measure(runs, [](QPainter& p) { p.fillRect(0, 0, side, side, Qt::black); }));
+    report("paintGlow", measure(runs, [](QPainter& p) { Glow::paintGlow(p, side, GlowFrame::current()); }));
+    report("paintMark glow (with its glow)",
+           measure(runs, [](QPainter& p) { Mark::paintMark(p, side, {}, 1, AppIcon::glow); }), 30);
+    report("paintMark black", measure(runs, [](QPainter& p) { Mark::paintMark(p, side, {}, 1, AppIcon::black); }));
+    report("paintMark white", measure(runs, [](QPainter& p) { Mark::paintMark(p, side, {}, 1, AppIcon::white); }));
+    return 0;
+}

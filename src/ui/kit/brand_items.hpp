@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include "ui/icon_choice.hpp"
+#include "ui/kit/picture_item.hpp"
+
+namespace velmora {
+
+// A style given by its raw value ("glow", "black", "white"); an unknown value is refused with a
+// warning and the style stays.
+class StyledPicture : public velmora::PictureItem {
+    Q_OBJECT
+    QML_ANONYMOUS
+
+    Q_PROPERTY(QString style READ styleName WRITE setStyleName NOTIFY styleChanged)
+
+public:
+    using PictureItem::PictureItem;
+
+    AppIcon style() const { return style_; }
+    QString styleName() const;
+    void setStyleName(const QString& name);
+
+signals:
+    void styleChanged();
+
+private:
+    AppIcon style_ = AppIcon::glow;
+};
+
+// The application's mark (MarkDrawing.qml adds the animation of gaze and blink).
+class MarkItem : public velmora::StyledPicture {
+    Q_OBJECT
+    QML_ELEMENT
+
+    // Eye offset in mark units (1/54 of the size): right and down positive.
+    Q_PROPERTY(qreal gazeX READ gazeX WRITE setGazeX NOTIFY gazeXChanged)
+    Q_PROPERTY(qreal gazeY READ gazeY WRITE setGazeY NOTIFY gazeYChanged)
+    // Eye openness: 1 open, 0 shut.
+    Q_PROPERTY(qreal blink READ blink WRITE setBlink NOTIFY blinkChanged)
+
+public:
+    using StyledPicture::StyledPicture;
+
+    qreal gazeX() const { return gazeX_; }
+    qreal gazeY() const { return gazeY_; }
+    qreal blink() const { return blink_; }
+    void setGazeX(qreal value);
+    void setGazeY(qreal value);
+    void setBlink(qreal value);
+
+signals:
+    void gazeXChanged();
+    void gazeYChanged();
+    void blinkChanged();
+
+protected:
+    void paintPicture(QPainter& painter, qreal size) override;
+
+private:
+    qreal gazeX_ = 0;
+    qreal gazeY_ = 0;
+    qreal blink_ = 1;
+};
+
+// The glow picture behind the mark's glow style, alone.
+class GlowFieldItem : public velmora::PictureItem {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(GlowField)
+
+public:
+    using PictureItem::PictureItem;
+
+protected:
+    void paintPicture(QPainter& painter, qreal size) override;
+};
+
+} // namespace velmora

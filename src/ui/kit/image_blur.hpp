@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QRectF>
+
+// Soft shadows and blurs of the painted pictures, done on images in our own code: shader effects
+// draw nothing on the software scene graph, and an image can be checked pixel by pixel.
+namespace velmora::ImageBlur {
+
+// The standard deviation of a blur whose radius a drawing names (a shadow's or a layer's blur
+// radius spans about two standard deviations).
+constexpr double sigmaOf(double radius)
+{
+    return radius / 2;
+}
+
+// Device pixels per logical unit of what `painter` paints now (its transform only scales and moves).
+double deviceScale(const QPainter& painter);
+
+// Blurs `image` in place with a Gaussian of `sigma` pixels (three box passes), treating everything
+// outside it as transparent. Takes Format_ARGB32_Premultiplied or Format_Alpha8; other formats are
+// converted to the first.
+void gaussian(QImage& image, double sigma);
+
+// `image` enlarged to `size` with bilinear filtering: the quick way to draw a soft picture larger
+// than it was painted. Format_RGB32 stays so; anything else becomes Format_ARGB32_Premultiplied.
+QImage enlarged(const QImage& image, QSize size);
+
+// A transparent offscreen picture over `rect` (in the logical coordinates `target` paints in),
+// in the target's device pixels: what is painted on it composites back pixel for pixel. Assumes
+// the target's transform only scales and moves.
+class Layer {
+public:
+    Layer(const QPainter& target, const QRectF& rect, QImage::Format format = QImage::Format_ARGB32_Premultiplied);
+
+    // Paints in the same logical coordinates as the target did when the layer was made.
+    QImage& image() { return image_; }
+    // Opens a painter on the layer, antialiased, in the target's logical coordinates.
+    void begin(QPainter& painter);
+    // Device pixels per logical unit.
+    double scale() const { return scale_; }
+    // Blurs the layer by a radius in logical units.
+    void blur(double radius);
+    // Turns the layer into `color` wherever it has coverage (its alpha times the colour's).
+    void tint(const QColor& color);
+    // Draws the layer back onto `target` at an offset in logical units.
+    void drawOnto(QPainter& target, QPointF offset = {}) const;
+
+private:
+    QImage image_;
+    QPointF origin_;  // the layer's top-left corner in the target's logical coordinates
+    double scale_ = 1;
+};
+
+} // namespace velmora::ImageBlur
