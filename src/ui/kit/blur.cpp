@@ -1,47 +1,100 @@
 #include "ui/kit/blur.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
-
-#include <QImage>
 
 namespace velmora::Blur {
 
 namespace {
 
-// The three box widths whose repeated application approximates a Gaussian of `sigma`.
-std::vector<int> boxes(double sigma)
+// Widths of three box filters whose sequence approximates a Gaussian of `sigma` (each width odd).
+std::array<int, 3> boxWidths(double sigma)
 {
-    const int n = 3;
+    constexpr int n = 3;
     const double ideal = std::sqrt(12 * sigma * sigma / n + 1);
     int lower = int(std::floor(ideal));
     if (lower % 2 == 0)
         --lower;
     const int upper = lower + 2;
-    const double m = std::round((12 * sigma * sigma - n * lower * lower - 4 * n * lower - 3 * n) / (-4 * lower - 4));
-    std::vector<int> out;
+    const double m = (12 * sigma * sigma - n * lower * lower - 4.0 * n * lower - 3.0 * n) / (-4.0 * lower - 4);
+    const int wide = int(std::lround(m));
+    std::array<int, 3> widths{};
     for (int i = 0; i < n; ++i)
-        out.push_back(i < m ? lower : upper);
-    return out;
+        widths[std::size_t(i)] = i < wide ? lower : upper;
+    return widths;
 }
 
-// One running-sum box blur of `radius` along a line of `count` pixels `stride` bytes apart, all
-// four channels (edges extend their last pixel).
-void boxLine(uchar* line, int count, int stride, int radius, std::vector<uchar>& scratch)
+// One plane of interleaved 8-bit channels; lines may be padded.
+struct Plane {
+    std::uint8_t* bits;
+    int width;
+    int height;
+    qsizetype stride;
+    int channels;
+};
+
+// Fixed-point reciprocal of a box width, so the average needs no division.
+std::uint64_t reciprocal(int width)
 {
-    scratch.resize(std::size_t(count) * 4);
-    for (int i = 0; i < count; ++i)
-        std::copy_n(line + std::size_t(i) * stride, 4, scratch.begin() + std::ptrdiff_t(i) * 4);
-    const int width = 2 * radius + 1;
-    for (int c = 0; c < 4; ++c) {
-        auto at = [&](int i) { return int(scratch[std::size_t(std::clamp(i, 0, count - 1)) * 4 + c]); };
-        int sum = 0;
-        for (int i = -radius; i <= radius; ++i)
-            sum += at(i);
-        for (int i = 0; i < count; ++i) {
-            line[std::size_t(i) * stride + c] = uchar((sum + width / 2) / width);
-            sum += at(i + radius + 1) - at(i - radius);
+    return ((std::uint64_t(1) << 24) + std::uint64_t(width) / 2) / std::uint64_t(width);
+}
+
+std::uint8_t average(std::uint32_t sum, std::uint64_t inverse)
+{
+    return std::uint8_t(std::min<std::uint64_t>(255, (sum * inverse + (1u << 23)) >> 24));
+}
+
+void horizontal(const Plane& from, Plane& to, int radius)
+{
+    const std::uint64_t inverse = reciprocal(2 * radius + 1);
+    const int c = from.channels;
+    for (int y = 0; y < from.height; ++y) {
+        const std::uint8_t* src = from.bits + y * from.stride;
+        std::uint8_t* dst = to.bits + y * to.stride;
+        for (int ch = 0; ch < c; ++ch) {
+            std::uint32_t sum = 0;
+            for (int x = 0; x <= std::min(radius, from.width - 1); ++x)
+                sum += src[x * c + ch];
+            for (int x = 0; x < from.width; ++x) {
+                dst[x * c + ch] = average(sum, inverse);
+                if (const int add = x + radius + 1; add < from.width)
+                    sum += src[add * c + ch];
+                if (const int drop = x - radius; drop >= 0)
+                    sum -= src[drop * c + ch];
+            }
+        }
+    }
+}
+
+// Column sums slide down the rows, so every access runs along a line.
+void vertical(const Plane& from, Plane& to, int radius, std::vector<std::uint32_t>& sums)
+{
+    const std::uint64_t inverse = reciprocal(2 * radius + 1);
+    const int n = from.width * from.channels;
+    sums.assign(std::size_t(n), 0);
+    for (int y = 0; y <= std::min(radius, from.height - 1); ++y) {
+        const std::uint8_t* src = from.bits + y * from.stride;
+        for (int i = 0; i < n; ++i)
+            sums[std::size_t(i)] += src[i];
+    }
+    for (int y = 0; y < from.height; ++y) {
+        std::uint8_t* dst = to.bits + y * to.stride;
+        for (int i = 0; i < n; ++i)
+            dst[i] = average(sums[std::size_t(i)], inverse);
+        if (const int add = y + radius + 1; add < from.height) {
+            const std::uint8_t* src = from.bits + add * from.stride;
+            for (int i = 0; i < n; ++i)
+                sums[std::size_t(i)] += src[i];
+        }
+        if (const int drop = y - radius; drop >= 0) {
+            const std::uint8_t* src = from.bits + drop * from.stride;
+            for (int i = 0; i < n; ++i)
+                sums[std::size_t(i)] -= src[i];
         }
     }
 }
@@ -50,21 +103,164 @@ void boxLine(uchar* line, int count, int stride, int radius, std::vector<uchar>&
 
 void gaussian(QImage& image, double sigma)
 {
-    if (!(sigma > 0) || image.isNull())
+    if (image.isNull() || !(sigma > 0))
         return;
-    if (image.format() != QImage::Format_ARGB32_Premultiplied)
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int w = image.width(), h = image.height();
-    std::vector<uchar> scratch;
-    for (int box : boxes(sigma)) {
-        const int radius = (box - 1) / 2;
-        if (radius <= 0)
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_Alpha8)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    const int channels = image.format() == QImage::Format_Alpha8 ? 1 : 4;
+    Plane plane{image.bits(), image.width(), image.height(), image.bytesPerLine(), channels};
+    std::vector<std::uint8_t> scratch(std::size_t(plane.stride) * std::size_t(plane.height));
+    Plane temp{scratch.data(), plane.width, plane.height, plane.stride, channels};
+    std::vector<std::uint32_t> sums;
+    for (const int width : boxWidths(sigma)) {
+        const int radius = (width - 1) / 2;
+        if (radius < 1)
             continue;
-        for (int y = 0; y < h; ++y)
-            boxLine(image.scanLine(y), w, 4, radius, scratch);
-        for (int x = 0; x < w; ++x)
-            boxLine(image.bits() + std::size_t(x) * 4, h, int(image.bytesPerLine()), radius, scratch);
+        horizontal(plane, temp, radius);
+        vertical(temp, plane, radius, sums);
     }
+}
+
+namespace {
+
+// Where output pixel `i` of `to` samples a line of `from` pixels: the two neighbours and the
+// weight of the second, in 1/256.
+struct Tap {
+    int first;
+    int second;
+    std::uint32_t weight;
+};
+
+std::vector<Tap> taps(int from, int to)
+{
+    std::vector<Tap> out(static_cast<std::size_t>(to));
+    for (int i = 0; i < to; ++i) {
+        const double at = std::clamp((i + 0.5) * from / to - 0.5, 0.0, double(from - 1));
+        const int first = int(at);
+        out[std::size_t(i)] = {first, std::min(first + 1, from - 1), std::uint32_t(std::lround((at - first) * 256))};
+    }
+    return out;
+}
+
+// A premultiplied pixel with each channel in 16 bits of its own, in memory order (B, G, R, A on
+// this little-endian format), so that one multiplication weighs all four: 255 × 256 still fits.
+constexpr std::uint64_t lanes = 0x00ff00ff00ff00ffull;
+
+std::uint64_t spread(std::uint32_t p)
+{
+    const std::uint64_t v = p;
+    return (v & 0xff) | ((v & 0xff00) << 8) | ((v & 0xff0000) << 16) | ((v & 0xff000000) << 24);
+}
+
+// `weight` / 256 of the second, the rest of the first.
+std::uint64_t mix(std::uint64_t a, std::uint64_t b, std::uint64_t weight)
+{
+    return ((a * (256 - weight) + b * weight) >> 8) & lanes;
+}
+
+// One line stretched across: four 16-bit channels a pixel.
+using Line = std::vector<std::uint16_t>;
+
+} // namespace
+
+QImage enlarged(const QImage& image, QSize size)
+{
+    // An opaque picture stays opaque, which a painter then copies instead of blending.
+    const QImage::Format format =
+        image.format() == QImage::Format_RGB32 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    const QImage from = image.convertToFormat(format);
+    QImage out(size, format);
+    if (from.isNull() || out.isNull())
+        return out;
+    const std::vector<Tap> columns = taps(from.width(), size.width());
+    const std::vector<Tap> rows = taps(from.height(), size.height());
+    // The two source lines an output line mixes, each already stretched across; consecutive
+    // output lines mostly share them.
+    const std::size_t channels = std::size_t(size.width()) * 4;
+    Line upper(channels);
+    Line lower(channels);
+    int upperLine = -1;
+    int lowerLine = -1;
+    const auto stretch = [&](int line, Line& into) {
+        const auto* src = reinterpret_cast<const std::uint32_t*>(from.constScanLine(line));
+        for (std::size_t x = 0; x < columns.size(); ++x) {
+            const Tap& t = columns[x];
+            const std::uint64_t mixed = mix(spread(src[t.first]), spread(src[t.second]), t.weight);
+            std::memcpy(&into[x * 4], &mixed, sizeof mixed);
+        }
+    };
+    for (int y = 0; y < size.height(); ++y) {
+        const Tap& row = rows[std::size_t(y)];
+        if (row.first != upperLine) {
+            if (row.first == lowerLine) {
+                std::swap(upper, lower);
+                std::swap(upperLine, lowerLine);
+            } else {
+                stretch(row.first, upper);
+                upperLine = row.first;
+            }
+        }
+        if (row.second != lowerLine) {
+            stretch(row.second, lower);
+            lowerLine = row.second;
+        }
+        // Channel by channel in 16 bits, which the compiler turns into vector code.
+        const std::uint16_t* top = upper.data();
+        const std::uint16_t* bottom = lower.data();
+        std::uint8_t* dst = out.scanLine(y);
+        const auto weight = std::uint16_t(row.weight);
+        const auto keep = std::uint16_t(256 - row.weight);
+        for (std::size_t i = 0; i < channels; ++i)
+            dst[i] = std::uint8_t(std::uint16_t(std::uint16_t(top[i] * keep) + std::uint16_t(bottom[i] * weight)) >> 8);
+    }
+    return out;
+}
+
+double deviceScale(const QPainter& painter)
+{
+    const double scale = std::sqrt(std::abs(painter.deviceTransform().determinant()));
+    return scale > 0 ? scale : 1;
+}
+
+Layer::Layer(const QPainter& target, const QRectF& rect, QImage::Format format)
+{
+    const QTransform device = target.deviceTransform();
+    scale_ = deviceScale(target);
+    const QRect pixels = device.mapRect(rect).toAlignedRect();
+    origin_ = device.inverted().map(QPointF(pixels.topLeft()));
+    image_ = QImage(pixels.size().expandedTo({1, 1}), format);
+    image_.fill(Qt::transparent);
+    image_.setDevicePixelRatio(scale_);
+}
+
+void Layer::begin(QPainter& painter)
+{
+    painter.begin(&image_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-origin_);
+}
+
+void Layer::blur(double radius)
+{
+    gaussian(image_, sigmaOf(radius) * scale_);
+}
+
+void Layer::drawOnto(QPainter& target, QPointF offset) const
+{
+    target.drawImage(origin_ + offset, image_);
+}
+
+void Layer::tint(const QColor& color)
+{
+    QImage out(image_.size(), QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(scale_);
+    out.fill(color);
+    {
+        QPainter painter(&out);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(QPointF(0, 0), image_);
+    }
+    image_ = std::move(out);
 }
 
 } // namespace velmora::Blur

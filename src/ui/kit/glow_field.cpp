@@ -7,7 +7,7 @@
 #include <QRadialGradient>
 
 #include "ui/kit/colors.hpp"
-#include "ui/kit/image_blur.hpp"
+#include "ui/kit/blur.hpp"
 
 namespace velmora {
 
@@ -175,7 +175,7 @@ void paintLayers(QPainter& painter, double side, const GlowFrame& frame)
 
 void paintGlow(QPainter& painter, double side, const GlowFrame& frame)
 {
-    if (side * ImageBlur::deviceScale(painter) <= detailLimit) {
+    if (side * Blur::deviceScale(painter) <= detailLimit) {
         paintLayers(painter, side, frame);
         return;
     }
@@ -194,7 +194,7 @@ void paintGlow(QPainter& painter, double side, const GlowFrame& frame)
     painter.save();
     if ((QRectF(pixels).topLeft() - device.topLeft()).manhattanLength() < 1e-6 &&
         (QRectF(pixels).bottomRight() - device.bottomRight()).manhattanLength() < 1e-6) {
-        QImage large = ImageBlur::enlarged(detail, pixels.size());
+        QImage large = Blur::enlarged(detail, pixels.size());
         large.setDevicePixelRatio(pixels.width() / side);
         painter.drawImage(QPointF(0, 0), large);
     } else {

@@ -9,7 +9,7 @@
 #include "ui/kit/colors.hpp"
 #include "ui/kit/continuous_corners.hpp"
 #include "ui/kit/glow_field.hpp"
-#include "ui/kit/image_blur.hpp"
+#include "ui/kit/blur.hpp"
 
 namespace velmora::Mark {
 
@@ -60,8 +60,8 @@ void paintShadowedGlyph(QPainter& painter, double size, QPointF gaze, double bli
     const GlowFrame& frame = GlowFrame::current();
     const double blur = shadowBlur(size);
     // Three standard deviations hold all of the blur that shows.
-    const double margin = 3 * ImageBlur::sigmaOf(blur) + 1;
-    ImageBlur::Layer shadow(painter, glyphBounds(size, gaze, blink).adjusted(-margin, -margin, margin, margin),
+    const double margin = 3 * Blur::sigmaOf(blur) + 1;
+    Blur::Layer shadow(painter, glyphBounds(size, gaze, blink).adjusted(-margin, -margin, margin, margin),
                             QImage::Format_Alpha8);
     {
         QPainter p;
@@ -143,7 +143,7 @@ void paintMark(QPainter& painter, double size, QPointF gaze, double blink, AppIc
     const QRectF square(0, 0, size, size);
     // The stack is drawn on a layer and cut to the rounded square there, so the cut is antialiased
     // (a painter's clip is not).
-    ImageBlur::Layer stack(painter, square);
+    Blur::Layer stack(painter, square);
     {
         QPainter p;
         stack.begin(p);

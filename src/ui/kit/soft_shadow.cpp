@@ -74,7 +74,7 @@ QImage SoftShadow::render(QSizeF shape, qreal radius, qreal blur, QPointF offset
         path.addRoundedRect(QRectF(QPointF(spread, spread) + offset, shape), radius, radius);
         p.fillPath(path, color);
     }
-    Blur::gaussian(image, blur / 2 * scale);
+    Blur::gaussian(image, Blur::sigmaOf(blur) * scale);
     image.setDevicePixelRatio(scale);
     return image;
 }

@@ -2,21 +2,57 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/kit/image_blur.hpp"
+#include "ui/kit/blur.hpp"
 #include "ui/kit/pictures.hpp"
 
 namespace velmora {
 namespace {
 
+int alpha(const QImage& image, int x, int y)
+{
+    return qAlpha(image.pixel(x, y));
+}
+
+TEST(Blur, SpreadsEvenlyAndKeepsTheAmount)
+{
+    QImage image(41, 41, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.fillRect(QRect(15, 15, 11, 11), Qt::black);
+    }
+    auto total = [](const QImage& im) {
+        long sum = 0;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x)
+                sum += qAlpha(im.pixel(x, y));
+        return sum;
+    };
+    const long before = total(image);
+    Blur::gaussian(image, 3);
+    EXPECT_NEAR(double(total(image)), double(before), before * 0.02);
+    // Symmetric, soft at the square's old edge, untouched far away.
+    EXPECT_EQ(alpha(image, 20, 10), alpha(image, 20, 30));
+    EXPECT_EQ(alpha(image, 10, 20), alpha(image, 30, 20));
+    EXPECT_GT(alpha(image, 20, 13), 0);
+    EXPECT_LT(alpha(image, 20, 15), 255);
+    EXPECT_EQ(alpha(image, 0, 0), 0);
+    EXPECT_GT(alpha(image, 20, 20), alpha(image, 20, 15));
+
+    QImage same = image;
+    Blur::gaussian(same, 0);
+    EXPECT_EQ(same, image);
+}
+
 // A thin line spreads into a bell of the asked width across it, keeps its weight and stays centred.
-TEST(ImageBlur, SpreadsALineIntoAGaussianOfTheAskedWidth)
+TEST(Blur, SpreadsALineIntoAGaussianOfTheAskedWidth)
 {
     for (const double sigma : {1.5, 4.0, 9.0}) {
         QImage image(101, 101, QImage::Format_Alpha8);
         image.fill(0);
         for (int y = 0; y < 101; ++y)
             image.scanLine(y)[50] = 255;
-        ImageBlur::gaussian(image, sigma);
+        Blur::gaussian(image, sigma);
         double total = 0;
         double mean = 0;
         double variance = 0;
@@ -32,11 +68,11 @@ TEST(ImageBlur, SpreadsALineIntoAGaussianOfTheAskedWidth)
     }
 }
 
-TEST(ImageBlur, FlatColourStaysFlatInsideAndFadesAtTheEdges)
+TEST(Blur, FlatColourStaysFlatInsideAndFadesAtTheEdges)
 {
     QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(200, 100, 50));
-    ImageBlur::gaussian(image, 3);
+    Blur::gaussian(image, 3);
     EXPECT_EQ(image.pixelColor(32, 32), QColor(200, 100, 50));
     // Outside counts as transparent, so the border pixels lose about half their cover.
     EXPECT_NEAR(image.pixelColor(0, 32).alpha(), 128, 24);
@@ -48,7 +84,7 @@ TEST(ImageBlur, FlatColourStaysFlatInsideAndFadesAtTheEdges)
 
 // A layer covers the target's device pixels: painted at scale 2 it has twice the pixels and lands
 // back where it was drawn.
-TEST(ImageBlur, LayerWorksInTheTargetsDevicePixels)
+TEST(Blur, LayerWorksInTheTargetsDevicePixels)
 {
     QImage target(40, 40, QImage::Format_ARGB32_Premultiplied);
     target.setDevicePixelRatio(2);
@@ -56,7 +92,7 @@ TEST(ImageBlur, LayerWorksInTheTargetsDevicePixels)
     {
         QPainter p(&target);
         p.translate(3, 4);
-        ImageBlur::Layer layer(p, QRectF(2, 2, 6, 6));
+        Blur::Layer layer(p, QRectF(2, 2, 6, 6));
         EXPECT_EQ(layer.scale(), 2);
         EXPECT_EQ(layer.image().size(), QSize(12, 12));
         {
