@@ -256,6 +256,27 @@ bool isGraphemeBoundary(std::string_view s, std::size_t byte)
     return it->isBoundary(static_cast<int32_t>(utf16Length(s.substr(0, byte))));
 }
 
+std::size_t graphemePrefixLength(const icu::UnicodeString& text, std::size_t count)
+{
+    const auto length = static_cast<std::size_t>(text.length());
+    // Every character takes at least one unit.
+    if (length <= count)
+        return length;
+    if (count == 0)
+        return 0;
+    const CharacterBreaks it(text);
+    if (!it)
+        return count;
+    int32_t end = it->first();
+    for (std::size_t n = 0; n < count; ++n) {
+        const int32_t p = it->next();
+        if (p == icu::BreakIterator::DONE)
+            break;
+        end = p;
+    }
+    return static_cast<std::size_t>(end);
+}
+
 std::string nfc(std::string_view s)
 {
     return normalize(s, Form::nfc);

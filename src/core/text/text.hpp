@@ -41,6 +41,9 @@ std::size_t scalarCount(std::string_view utf8);
 std::size_t graphemeCount(std::string_view utf8);
 // Whether byte offset `byte` falls between two user-perceived characters (the ends always do).
 bool isGraphemeBoundary(std::string_view utf8, std::size_t byte);
+// Length in UTF-16 units of the first `count` user-perceived characters of `text` (all of it when
+// it has no more): where a limit of `count` characters cuts without splitting one.
+std::size_t graphemePrefixLength(const icu::UnicodeString& text, std::size_t count);
 
 std::string nfc(std::string_view utf8);
 std::string nfkc(std::string_view utf8);

@@ -69,6 +69,20 @@ TEST(Text, GraphemeBoundaries)
         EXPECT_EQ(Text::isGraphemeBoundary(text, c.byte), c.boundary) << c.byte;
 }
 
+TEST(Text, GraphemePrefixes)
+{
+    // A family joined by zero-width joiners, "e" + combining acute, a thumbs-up with a skin tone.
+    const icu::UnicodeString text =
+        Text::toUnicode("\U0001F468\u200D\U0001F469\u200D\U0001F467" "e\u0301" "\U0001F44D\U0001F3FD" "ab");
+    struct Case {
+        std::size_t count;
+        std::size_t units;
+    } cases[] = {{0, 0}, {1, 8}, {2, 10}, {3, 14}, {4, 15}, {5, 16}, {6, 16}, {99, 16}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Text::graphemePrefixLength(text, c.count), c.units) << c.count;
+    EXPECT_EQ(Text::graphemePrefixLength(icu::UnicodeString(), 3), 0u);
+}
+
 TEST(Text, GraphemesOfAsciiText)
 {
     EXPECT_EQ(Text::graphemeCount("sk-Abc 123~"), 11u);
