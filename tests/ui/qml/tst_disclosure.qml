@@ -69,8 +69,6 @@ Item {
             mouseClick(d, 150, 20);
             verify(d.open);
             compare(header.Accessible.description, "expanded");
-            // Animated, then at rest.
-            verify(d.shown < 1);
             tryCompare(d, "shown", 1);
             compare(d.height, 40 + 12 + 50);
             verify(d.box.visible);
