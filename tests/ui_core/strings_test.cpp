@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/store/file_util.hpp"
@@ -236,6 +238,107 @@ TEST(StringTables, BuiltTablesAgreeWithTheKeysAndWithEnglish)
         const auto it = filled.find(key);
         EXPECT_EQ(placeholders(text), it == filled.end() ? std::set<std::string>() : it->second) << key;
     }
+}
+
+// Everything a text holds in braces, each occurrence once; a brace without its partner counts
+// as a placeholder of its own, so it can never match an English text.
+std::multiset<std::string> braces(const std::string& text)
+{
+    std::multiset<std::string> found;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '}') {
+            found.insert("unopened }");
+        } else if (text[i] == '{') {
+            const auto close = text.find_first_of("{}", i + 1);
+            if (close == std::string::npos || text[close] == '{') {
+                found.insert("unclosed {");
+                continue;
+            }
+            found.insert(text.substr(i + 1, close - i - 1));
+            i = close;
+        }
+    }
+    return found;
+}
+
+// The only texts a language may share with English: names, and words those languages spell the
+// same way. Anything else equal to English is an untranslated text.
+struct SameAsEnglish {
+    std::string_view key;
+    std::vector<Lang> langs; // empty: every language
+    std::string_view reason;
+};
+const SameAsEnglish sameAsEnglish[] = {
+    {"title", {}, "the app's name"},
+    {"installPhone", {}, "the phone's product name"},
+    {"timingTotal", {Lang::es, Lang::fr, Lang::de, Lang::it, Lang::ptBR}, "a number and the unit symbol s"},
+    {"bot", {Lang::es, Lang::fr, Lang::de, Lang::it, Lang::ptBR}, "these languages use the English word"},
+    {"botTitle", {Lang::es, Lang::fr, Lang::de, Lang::it, Lang::ptBR}, "these languages use the English word"},
+    {"stepBot", {Lang::es, Lang::fr, Lang::de, Lang::it, Lang::ptBR}, "these languages use the English word"},
+    {"aboutVersion", {Lang::fr, Lang::de}, "spelt the same in French and German"},
+    {"macDownloads", {Lang::de, Lang::ptBR}, "the folder's own name in those languages"},
+    {"macApplications", {Lang::fr}, "the folder's own name in French"},
+};
+
+bool mayEqualEnglish(std::string_view key, Lang lang)
+{
+    return std::any_of(std::begin(sameAsEnglish), std::end(sameAsEnglish), [&](const SameAsEnglish& s) {
+        return s.key == key && (s.langs.empty() || std::find(s.langs.begin(), s.langs.end(), lang) != s.langs.end());
+    });
+}
+
+TEST(StringTables, EveryKeyHasItsOwnTextInEveryLanguage)
+{
+    const auto tables = L10n::catalog(fs::path(VELMORA_TEST_STRINGS_SOURCE) / "catalog.json");
+    ASSERT_EQ(tables.size(), allLangs.size());
+    const StringTable& english = tables.at(Lang::en);
+
+    for (const auto& s : sameAsEnglish) {
+        EXPECT_TRUE(std::binary_search(UIStringKeys::all.begin(), UIStringKeys::all.end(), s.key)) << s.key;
+        EXPECT_FALSE(s.reason.empty()) << s.key;
+    }
+
+    for (Lang lang : allLangs) {
+        if (lang == Lang::en)
+            continue;
+        const StringTable& table = tables.at(lang);
+        EXPECT_EQ(table.size(), UIStringKeys::all.size()) << code(lang) << " has keys the app does not know";
+        for (std::string_view key : UIStringKeys::all) {
+            const auto en = english.find(key);
+            const auto it = table.find(key);
+            ASSERT_NE(en, english.end()) << key;
+            if (it == table.end() || it->second.empty()) {
+                ADD_FAILURE() << code(lang) << " has no text for " << key;
+                continue;
+            }
+            const std::string& text = it->second;
+            EXPECT_EQ(braces(text), braces(en->second)) << code(lang) << " " << key << ": " << text;
+            if (text == en->second)
+                EXPECT_TRUE(mayEqualEnglish(key, lang)) << code(lang) << " " << key << " is still English";
+            for (const char* name : {"Vare Zid", "Velmora", "Siri"})
+                if (en->second.find(name) != std::string::npos)
+                    EXPECT_NE(text.find(name), std::string::npos) << code(lang) << " " << key << " lacks " << name;
+        }
+    }
+}
+
+TEST(StringTables, BracesOfAText)
+{
+    using Set = std::multiset<std::string>;
+    struct Case {
+        const char* text;
+        Set found;
+    } cases[] = {
+        {"plain", {}},
+        {"{n} of {total}", {"n", "total"}},
+        {"{name} and {name}", {"name", "name"}},
+        {"{a", {"unclosed {"}},
+        {"a}", {"unopened }"}},
+        {"{{name}}", {"unclosed {", "name", "unopened }"}},
+        {"{}", {""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(braces(c.text), c.found) << c.text;
 }
 
 TEST(StringTables, LoadingAndItsFallbacks)
