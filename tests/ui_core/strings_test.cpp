@@ -302,7 +302,9 @@ TEST(StringTables, EveryKeyHasItsOwnTextInEveryLanguage)
         if (lang == Lang::en)
             continue;
         const StringTable& table = tables.at(lang);
-        EXPECT_EQ(table.size(), UIStringKeys::all.size()) << code(lang) << " has keys the app does not know";
+        for (const auto& [key, text] : table)
+            EXPECT_TRUE(std::binary_search(UIStringKeys::all.begin(), UIStringKeys::all.end(), key))
+                << code(lang) << " has the unknown key " << key;
         for (std::string_view key : UIStringKeys::all) {
             const auto en = english.find(key);
             const auto it = table.find(key);
