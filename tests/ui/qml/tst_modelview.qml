@@ -28,6 +28,6 @@ TestCase {
         Harness.setLanguage("de");
         compare(t.text, "Speichern");
         compare(ModelView.tr.lang, "de");
-        compare(ModelView.tr.tf("guideStep", {n: 2, total: "5"}), "Step 2 of 5");
+        compare(ModelView.tr.tf("guideStep", {n: 2, total: "5"}), "Schritt 2 von 5");
     }
 }
