@@ -69,8 +69,9 @@ Item {
             mouseClick(d, 150, 20);
             verify(d.open);
             compare(header.Accessible.description, "expanded");
-            tryCompare(d, "shown", 1);
-            compare(d.height, 40 + 12 + 50);
+            // A spring passes its end value on the way: compare once it has run its course.
+            wait((data.reduce ? Motion.easeOut(0.15) : Motion.spring(0.28, 0.85)).duration);
+            tryCompare(d, "height", 40 + 12 + 50);
             verify(d.box.visible);
             // Under Reduce Motion the content fades in place; otherwise it ends in place too.
             compare(d.box.mapToItem(d, 0, 0).y, 52);
