@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -71,7 +72,7 @@ public:
     void openSettings() override {}
 
 private:
-    LoginItemState state_ = LoginItemState::off;
+    std::atomic<LoginItemState> state_ = LoginItemState::off;  // read on a worker by the refresh
 };
 
 } // namespace velmora

@@ -77,6 +77,7 @@ TEST_F(ModelState, LaunchOptionsReplaceTheStoredAppearanceInMemoryOnly)
     auto& m = make(e);
     EXPECT_EQ(m.prefs().appearance, Appearance::dark);
     EXPECT_EQ(m.prefs().icon, IconChoice::white);
+    test::await(m.prefsWritten());
     EXPECT_EQ(test::slurp(dir / "data" / "app.json"), before);
 }
 

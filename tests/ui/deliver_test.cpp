@@ -114,6 +114,7 @@ TEST_F(Delivery, InstallTargetIsWrittenOnceAndTheLibraryReadAtOnce)
     m.go(Page::install);
     ASSERT_EQ(m.page(), Page::install);
     m.setInstallTarget(InstallTarget::mac);
+    test::await(m.prefsWritten());
     EXPECT_EQ(AppPrefs::load(m.home()).installTarget, InstallTarget::mac);
     ASSERT_TRUE(test::spinUntil([&] { return m.library().has_value(); }));
     EXPECT_EQ(*libraryCalls, 1);
@@ -260,6 +261,7 @@ TEST_F(Delivery, AddOnMacChecksTheLibraryFirstAndPrunesTheNotedIds)
     EXPECT_EQ(desktop->seen(), std::vector<std::string>{"open " + build.name + ".unsigned.shortcut"});
     EXPECT_TRUE(logged("add-on-mac"));
     EXPECT_EQ(m.prefs().addedOnMac, (std::vector<std::string>{"aaaaaaaaaaa2", build.tokenId}));
+    test::await(m.prefsWritten());
     EXPECT_EQ(AppPrefs::load(m.home()).addedOnMac, m.prefs().addedOnMac);
     EXPECT_EQ(m.libraryAt(), AppModel::TimePoint::min());
 

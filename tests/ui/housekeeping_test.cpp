@@ -216,6 +216,7 @@ TEST_F(HousekeepingOrder, APreferenceWrittenDuringTheResetDoesNotOutliveIt)
     ASSERT_TRUE(script->isWaiting("reset"));
     fs::remove(dir / "data" / "app.json");  // as the reset does
     m.setShowMenuBar(false);
+    test::await(m.prefsWritten());
     ASSERT_TRUE(AppPrefs::load(Home(dir / "data")).macHintsDone) << "the old preferences are back on disk";
     script->release("reset");
     ASSERT_TRUE(test::await(std::move(reset)));
@@ -223,6 +224,7 @@ TEST_F(HousekeepingOrder, APreferenceWrittenDuringTheResetDoesNotOutliveIt)
     AppPrefs expected;
     expected.languageSeen = true;
     EXPECT_EQ(m.prefs(), expected);
+    test::await(m.prefsWritten());
     EXPECT_EQ(AppPrefs::load(Home(dir / "data")), expected);
 }
 

@@ -189,6 +189,7 @@ TEST_F(Making, AnUnsignedShortcutIsKeptAsBuildAndItsHostNoted)
     EXPECT_EQ(file.baseUrl, "http://kitchen-pc.local:8787");
     EXPECT_EQ(file.file.filename(), made->name + ".unsigned.shortcut");
     EXPECT_EQ(m.prefs().builtFor.at(made->tokenId), "kitchen-pc.local:8787");
+    test::await(m.prefsWritten());
     EXPECT_EQ(AppPrefs::load(m.home()).builtFor.at(made->tokenId), "kitchen-pc.local:8787");
     EXPECT_EQ(logged("shortcut-build", "ok"), 1u);
     EXPECT_EQ(script->logged.back().at("signed"), LogField(false));

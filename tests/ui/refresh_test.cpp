@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 
 #include "support/test_files.hpp"
+#include "support/scoped_env.hpp"
 #include "ui/dev_seed.hpp"
+#include "ui/held_workers.hpp"
 #include "ui/model_fixture.hpp"
 
 using namespace velmora;
@@ -257,6 +259,30 @@ TEST_F(Refresh, APendingUnusedTokenHasAFileWhenOneIsBuiltForIt)
     EXPECT_FALSE(test::await(m.diskFile("aaaaaaaaaaa2")));
 }
 
+// The autostart entry is read on every refresh, on a worker: with every worker held, the refresh
+// waits and the switch stays as it was.
+TEST_F(Refresh, TheAutostartEntryIsReadOnAWorker)
+{
+    test::ScopedEnv xdg;
+    xdg.set("XDG_CONFIG_HOME", (dir / "config").string());
+    auto e = env();
+    e.fakeLoginItem = false;
+    auto& m = make(e);
+    test::await(m.refresh());  // reads the host name, not due again for 30 s
+    EXPECT_EQ(m.loginItem(), LoginItemState::off);
+
+    fs::create_directories(dir / "config" / "autostart");
+    test::spit(dir / "config" / "autostart" / "velmora.desktop", "[Desktop Entry]\nType=Application\nName=Velmora\n");
+    test::HeldWorkers workers;
+    auto refreshing = m.refresh();
+    test::spinFor(200);
+    EXPECT_FALSE(refreshing.done()) << "the entry was read on the main thread";
+    EXPECT_EQ(m.loginItem(), LoginItemState::off);
+    workers.release();
+    test::await(std::move(refreshing));
+    EXPECT_EQ(m.loginItem(), LoginItemState::on);
+}
+
 TEST_F(Refresh, TheHostNameIsReadAtMostEveryThirtySeconds)
 {
     auto& m = make();
@@ -395,6 +421,7 @@ TEST_F(Launch, TheInstallTargetOptionChangesThePreferenceInMemoryOnly)
     auto& m = make(e);
     test::await(m.launch());
     EXPECT_EQ(m.prefs().installTarget, InstallTarget::mac);
+    test::await(m.prefsWritten());
     EXPECT_EQ(test::slurp(dir / "data" / "app.json"), before);
 }
 

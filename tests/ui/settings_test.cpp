@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/test_files.hpp"
+#include "ui/held_workers.hpp"
 #include "ui/model_fixture.hpp"
 
 using namespace velmora;
@@ -18,7 +19,17 @@ namespace {
 
 struct SettingsActions : test::ModelFixture {
     fs::path appJson() const { return dir / "data" / "app.json"; }
-    AppPrefs stored() const { return AppPrefs::load(Home(dir / "data")); }
+    // app.json once the model's writes so far have reached it.
+    AppPrefs stored()
+    {
+        test::await(model->prefsWritten());
+        return AppPrefs::load(Home(dir / "data"));
+    }
+    bool onDisk()
+    {
+        test::await(model->prefsWritten());
+        return fs::exists(appJson());
+    }
     std::vector<std::string> toastTexts() const
     {
         std::vector<std::string> out;
@@ -37,7 +48,7 @@ TEST_F(SettingsActions, LanguagesWriteOnlyTheGivenSettingsAndRememberTheSiriLang
     EXPECT_EQ(script->patches[0].phoneLang, "fr");
     EXPECT_FALSE(script->patches[0].siriLang || script->patches[0].uiLang || script->patches[0].appleSigning);
     EXPECT_TRUE(m.toasts().empty()) << "not announced";
-    EXPECT_FALSE(fs::exists(appJson())) << "no preference changed";
+    EXPECT_FALSE(onDisk()) << "no preference changed";
 
     // Another Siri language: the one before is remembered.
     test::await(m.setLanguages(std::string("fr-FR"), std::nullopt, std::nullopt, true, false));
@@ -59,7 +70,7 @@ TEST_F(SettingsActions, LanguagesWriteOnlyTheGivenSettingsAndRememberTheSiriLang
     EXPECT_FALSE(m.snapshot().siriLangBefore);
     fs::remove(appJson());
     m.dismissLanguageSuggestion();
-    EXPECT_FALSE(fs::exists(appJson()));
+    EXPECT_FALSE(onDisk());
 }
 
 TEST_F(SettingsActions, TheInterfaceSwitchesLanguageBeforeTheWriteAndStaysWhenItFails)
@@ -131,7 +142,7 @@ TEST_F(SettingsActions, FlagsWriteTheFileOnlyWhenTheyChangeSaveKeepAwake)
     fs::remove(appJson());
     m.markLanguageSeen();
     m.setShowMenuBar(true);
-    EXPECT_FALSE(fs::exists(appJson())) << "nothing changed";
+    EXPECT_FALSE(onDisk()) << "nothing changed";
 
     EXPECT_EQ(m.windowNote(), m.tr().windowNote());
     QSignalSpy prefs(&m, &AppModel::prefsChanged);
@@ -144,7 +155,7 @@ TEST_F(SettingsActions, FlagsWriteTheFileOnlyWhenTheyChangeSaveKeepAwake)
     fs::remove(appJson());
     const auto refreshes = m.refreshes();
     test::await(m.setKeepAwake(true));
-    EXPECT_TRUE(fs::exists(appJson()));
+    EXPECT_TRUE(onDisk());
     EXPECT_EQ(script->keepAwake, true);
     EXPECT_EQ(m.refreshes(), refreshes + 1);
 
@@ -156,6 +167,47 @@ TEST_F(SettingsActions, FlagsWriteTheFileOnlyWhenTheyChangeSaveKeepAwake)
     EXPECT_TRUE(stored().importDismissed);
     m.reviewImport();
     EXPECT_FALSE(stored().importDismissed);
+}
+
+// With every worker held, a preference change is in memory at once and reaches app.json only
+// once a worker is free: nothing is written on the main thread. The writes keep their order, and
+// a shutdown ends only after them.
+TEST_F(SettingsActions, PreferencesAreWrittenOnAWorkerInOrderAndBeforeShutdownEnds)
+{
+    auto& m = make();
+    test::HeldWorkers workers;
+    m.setShowMenuBar(false);
+    m.setAppearance(Appearance::dark);
+    m.setShowMenuBar(true);
+    EXPECT_TRUE(m.prefs().showMenuBar);
+    EXPECT_EQ(m.prefs().appearance, Appearance::dark);
+    EXPECT_FALSE(fs::exists(appJson())) << "written on the main thread";
+
+    auto stopping = m.shutdown();
+    test::spinFor(100);
+    EXPECT_FALSE(stopping.done()) << "the shutdown did not wait for the preferences";
+    workers.release();
+    test::await(std::move(stopping));
+    const AppPrefs written = AppPrefs::load(Home(dir / "data"));
+    EXPECT_TRUE(written.showMenuBar);
+    EXPECT_EQ(written.appearance, Appearance::dark);
+}
+
+// The tables are read once, on a worker, at launch: a language switch later reads nothing.
+TEST_F(SettingsActions, StringTablesAreReadAtLaunchNotAtALanguageSwitch)
+{
+    fs::create_directories(dir / "bundle");
+    fs::copy(fs::path(VELMORA_TEST_RESOURCES) / "strings", dir / "bundle" / "strings", fs::copy_options::recursive);
+    auto s = setup();
+    s.bundle = dir / "bundle";
+    model = std::make_unique<AppModel>(env(), s);
+    test::await(model->launch());
+    fs::remove_all(dir / "bundle");
+
+    test::await(model->setLanguages(std::nullopt, std::nullopt, Lang::de, std::nullopt, false));
+    EXPECT_EQ(model->tr().lang, Lang::de);
+    EXPECT_FALSE(model->tr().table.empty()) << "the switch read the table from the disk";
+    EXPECT_FALSE(model->loadTr(Lang::ja).table.empty());
 }
 
 TEST_F(SettingsActions, AFailedPreferenceWriteKeepsTheChangeInMemory)

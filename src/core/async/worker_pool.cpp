@@ -5,7 +5,7 @@ namespace velmora::WorkerPool {
 asio::thread_pool& pool()
 {
     // Never destroyed: joining at exit would wait for a process that is still running.
-    static asio::thread_pool* const threads = new asio::thread_pool(4);
+    static asio::thread_pool* const threads = new asio::thread_pool(threadCount);
     return *threads;
 }
 

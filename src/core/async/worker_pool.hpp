@@ -20,6 +20,8 @@
 // the Qt main thread never block on them.
 namespace velmora::WorkerPool {
 
+inline constexpr int threadCount = 4;
+
 // The pool; it lives until the process ends, so a call still blocked at exit holds nothing up.
 asio::thread_pool& pool();
 

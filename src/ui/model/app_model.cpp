@@ -38,6 +38,7 @@ AppModel::AppModel(AppEnv env, Setup setup)
     : env_(std::move(env)), setup_(std::move(setup)), home_(env_.home, false)
 {
     home_.prepare();
+    prefsWriter_ = std::make_shared<PrefsWriter>(home_);
 
     AppPrefs prefs = AppPrefs::load(home_);
     if (env_.appearance)
@@ -81,6 +82,8 @@ AppModel::~AppModel()
     poll_ = {};
     usageTicker_ = {};
     launchCheck_ = {};
+    // Without a shutdown a write may still be under way (at once after one, it is done).
+    prefsWriter_->waitIdle();
 }
 
 AppModel::Setup::BackendFactory AppModel::defaultBackend()
@@ -122,12 +125,29 @@ fs::path AppModel::defaultBundle()
     return candidates.empty() ? fs::path() : candidates.front();
 }
 
+StringTable AppModel::tableOf(Lang lang) const
+{
+    if (tables_)
+        return tables_->at(lang);
+    return L10n::table(lang, setup_.bundle);  // before the launch has read them all: construction
+}
+
 Tr AppModel::loadTr(Lang lang) const
 {
-    auto table = L10n::table(lang, setup_.bundle);
+    auto table = tableOf(lang);
     if (table.empty())
         return Tr{lang, {}, {}};
-    return Tr{lang, std::move(table), lang == Lang::en ? StringTable() : L10n::table(Lang::en, setup_.bundle)};
+    return Tr{lang, std::move(table), lang == Lang::en ? StringTable() : tableOf(Lang::en)};
+}
+
+UiTask<void> AppModel::loadTables()
+{
+    tables_ = co_await onWorker(this, [bundle = setup_.bundle] {
+        auto all = std::make_shared<std::map<Lang, StringTable>>();
+        for (const Lang lang : allLangs)
+            (*all)[lang] = L10n::table(lang, bundle);
+        return std::shared_ptr<const std::map<Lang, StringTable>>(std::move(all));
+    });
 }
 
 UiTask<void> AppModel::startGateway()
@@ -181,6 +201,7 @@ UiTask<std::optional<Lang>> AppModel::uiLangSetting()
 
 UiTask<void> AppModel::launch()
 {
+    co_await loadTables();
     co_await lookForLegacy();
     co_await startGateway();
     if (env_.seed != DevSeed::Level::none)
@@ -240,6 +261,7 @@ UiTask<void> AppModel::shutdown()
     usageTicker_.cancel();
     while (importing_ || resetting_)
         co_await uiSleep(shutdownStepMs);
+    co_await prefsWritten();
     co_await backend_->stop();
 }
 

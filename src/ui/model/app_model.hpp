@@ -33,6 +33,7 @@
 #include "ui/model/bridge.hpp"
 #include "ui/model/model_backend.hpp"
 #include "ui/model/model_types.hpp"
+#include "ui/model/prefs_writer.hpp"
 #include "ui/model/ui_task.hpp"
 
 namespace velmora {
@@ -263,8 +264,12 @@ public:
     // Construction, start and shutdown.
     // The launch sequence: gateway, first refresh, language and start page, then the refresh loop.
     UiTask<void> launch();
-    // Stops the refresh loop and the usage ticker, lets an import or reset finish, stops the gateway.
+    // Stops the refresh loop and the usage ticker, lets an import or reset finish and the
+    // preferences reach the disk, stops the gateway.
     UiTask<void> shutdown();
+    // Returns once every preference change so far is on disk (or its write has failed); app.json
+    // is written on a worker.
+    UiTask<void> prefsWritten();
     // Starts the gateway and records the outcome; never fails.
     UiTask<void> startGateway();
     // Sets `legacy` from the earlier version's folder (read on a worker); never fails.
@@ -488,7 +493,7 @@ private:
     }
     UiTask<bool> fileExists(std::filesystem::path file);
     UiTask<bool> hasFile(const TokenInfo& info);
-    void publish(Snapshot snapshot, GatewayStatus status, ActivityList activity);
+    void publish(Snapshot snapshot, GatewayStatus status, ActivityList activity, LoginItemState loginItem);
     void removeToast(const QUuid& id);
     static Snapshot emptySnapshot();
     // The derived properties' values, to tell their observers what a change of snapshot or status changed.
@@ -503,7 +508,11 @@ private:
     static TaskHandle startRefreshLoop(AppModel* model);
     static TaskHandle startUsageTicker(AppModel* model);
     static TaskHandle startKeyCheck(AppModel* model);
+    // Sets the preferences and has app.json written on a worker (PrefsWriter).
     void savePrefs(AppPrefs value);
+    // Reads every language's string table on a worker, for loadTr to find in memory.
+    UiTask<void> loadTables();
+    StringTable tableOf(Lang lang) const;
     // One preference changed, then all saved.
     template <class T, class V>
     void savePref(T AppPrefs::*field, V&& value)
@@ -531,7 +540,7 @@ private:
     Home home_;
     std::unique_ptr<ModelBackend> backend_;
     AppPlacement placement_ = AppPlacement::elsewhere;
-    std::unique_ptr<LoginItems> loginItems_;
+    std::shared_ptr<LoginItems> loginItems_;  // shared with the worker that reads its state
 
     // Observed.
     Snapshot snapshot_ = emptySnapshot();
@@ -573,6 +582,8 @@ private:
 
     // Private.
     std::optional<Tr> phoneTrCache_;
+    std::shared_ptr<PrefsWriter> prefsWriter_;
+    std::shared_ptr<const std::map<Lang, StringTable>> tables_;
     std::unique_ptr<SystemAppearance> appearanceWatch_;
 };
 

@@ -118,19 +118,26 @@ UiTask<void> AppModel::refresh()
         }
     }
 
+    // The autostart file is read on a worker, every refresh.
+    LoginItemState loginItem = loginItem_;
+    try {
+        loginItem = co_await onWorker(this, [items = loginItems_] { return items->state(); });
+    } catch (...) {
+    }
+
     // Only the newest refresh publishes, and from here to the library read nothing suspends.
     if (refreshes_ != number)
         co_return;
-    publish(std::move(next), std::move(status), std::move(activity));
+    publish(std::move(next), std::move(status), std::move(activity), loginItem);
     co_await readLibrary();
 }
 
-void AppModel::publish(Snapshot snapshot, GatewayStatus status, ActivityList activity)
+void AppModel::publish(Snapshot snapshot, GatewayStatus status, ActivityList activity, LoginItemState loginItem)
 {
     setSnapshot(std::move(snapshot));
     setStatus(std::move(status));
     setActivity(std::move(activity));
-    setLoginItem(loginItems_->state());
+    setLoginItem(loginItem);
 
     if (loaded_ && isStep(page_) && !Flow::progress(snapshot_)[page_].open) {
         setPage(Flow::landing(page_, snapshot_));

@@ -32,11 +32,13 @@ void raiseWindows()
 void AppModel::savePrefs(AppPrefs value)
 {
     setPrefs(std::move(value));
-    try {
-        prefs_.save(home_);
-    } catch (...) {
-        // The file stays as it was; memory keeps the change.
-    }
+    prefsWriter_->write(prefs_);
+}
+
+UiTask<void> AppModel::prefsWritten()
+{
+    while (prefsWriter_->busy())
+        co_await uiSleep(shutdownStepMs);
 }
 
 UiTask<bool> AppModel::writeSettings(SettingsPatch patch)
