@@ -57,8 +57,9 @@ public:
         // Its own home, so nothing of the real user's is read.
         std::vector<std::string> env{"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(),
                                      "PATH=/usr/bin:/bin"};
-        if (const char* asan = std::getenv("ASAN_OPTIONS"))
-            env.push_back(std::string("ASAN_OPTIONS=") + asan);
+        for (const char* sanitizer : {"ASAN_OPTIONS", "TSAN_OPTIONS"})
+            if (const char* options = std::getenv(sanitizer))
+                env.push_back(std::string(sanitizer) + "=" + options);
         std::vector<char*> envp;
         for (auto& e : env)
             envp.push_back(e.data());

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QTimer>
 
 #include <asio/post.hpp>
@@ -14,22 +13,13 @@
 
 #include "core/async/wait_time.hpp"
 #include "core/async/worker_pool.hpp"
+#include "ui/model/main_waker.hpp"
 
 namespace velmora {
 
 void postToMain(std::function<void()> fn)
 {
-    // The application object lives on the main thread for the whole run; a queued call to it is
-    // safe from any thread. Qt may free the posted functor on the posting thread, after the main
-    // thread has run it, so the call is moved out and freed where it runs: what it holds (a
-    // QPointer, a result, a task's state) is never let go on another thread.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [fn = std::move(fn)]() mutable {
-            const auto call = std::move(fn);
-            call();
-        },
-        Qt::QueuedConnection);
+    detail::MainWaker::post(std::move(fn));
 }
 
 void postToWorker(std::function<void()> fn)

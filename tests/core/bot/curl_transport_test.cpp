@@ -37,8 +37,8 @@ using test::LoopbackServer;
 using test::ScriptedResponse;
 
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELMORA_ADDRESS_SANITIZER 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VELMORA_SANITIZER_ALLOCATOR 1
 #endif
 #endif
 
@@ -365,8 +365,8 @@ TEST_F(CurlTransportTest, AnErrorStatusBodyIsCutShortAndNotWaitedFor)
 
 TEST(CurlTransport, MemoryRunningOutInACallbackFailsTheSendNotTheProcess)
 {
-#ifdef VELMORA_ADDRESS_SANITIZER
-    GTEST_SKIP() << "the sanitizer reserves more address space than the limit leaves";
+#ifdef VELMORA_SANITIZER_ALLOCATOR
+    GTEST_SKIP() << "the sanitizer's allocator reports running out of memory itself";
 #else
     // The child runs the test afresh (its own server thread) rather than forking this threaded process.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
