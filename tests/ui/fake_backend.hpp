@@ -79,6 +79,7 @@ struct Script {
     std::optional<LatestRelease> latest;
     bool usageForcedOff = false;
     std::vector<std::string> subscribed;
+    bool subscribeRefused = false;  // the maker's service answers with another status than 202
 
     std::vector<std::string> calls;  // every call, in the order made
     std::multiset<std::string> hold;
@@ -484,7 +485,7 @@ public:
     {
         co_await Gate(*s_, "subscribe");
         s_->subscribed.push_back(std::move(email));
-        co_return true;
+        co_return !s_->subscribeRefused;
     }
 
 private:

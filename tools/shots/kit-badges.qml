@@ -15,31 +15,31 @@ Gallery {
             spacing: 8
 
             Badge {
-                text: ModelView.tr.t("stateActive")
+                text: ModelView.tr.text("stateActive")
                 style: BadgeStyle.Success
                 dot: line.modelData
             }
 
             Badge {
-                text: ModelView.tr.t("stateRetired")
+                text: ModelView.tr.text("stateRetired")
                 style: BadgeStyle.Danger
                 dot: line.modelData
             }
 
             Badge {
-                text: ModelView.tr.t("statePending")
+                text: ModelView.tr.text("statePending")
                 style: BadgeStyle.Neutral
                 dot: line.modelData
             }
 
             Badge {
-                text: ModelView.tr.t("stateOutdated")
+                text: ModelView.tr.text("stateOutdated")
                 style: BadgeStyle.Warning
                 dot: line.modelData
             }
 
             Badge {
-                text: ModelView.tr.t("recommended")
+                text: ModelView.tr.text("recommended")
                 style: BadgeStyle.Info
                 dot: line.modelData
             }
@@ -50,16 +50,16 @@ Gallery {
         spacing: 16
 
         StatusDot {
-            text: ModelView.tr.t("accessUnchecked")
+            text: ModelView.tr.text("accessUnchecked")
         }
 
         StatusDot {
-            text: ModelView.tr.t("accessOk")
+            text: ModelView.tr.text("accessOk")
             ok: Verdict.Yes
         }
 
         StatusDot {
-            text: ModelView.tr.t("accessRejected")
+            text: ModelView.tr.text("accessRejected")
             ok: Verdict.No
         }
     }

@@ -11,22 +11,22 @@ Gallery {
         spacing: 8
 
         ActionButton {
-            text: ModelView.tr.t("cancel")
+            text: ModelView.tr.text("cancel")
         }
 
         ActionButton {
-            text: ModelView.tr.t("save")
+            text: ModelView.tr.text("save")
             prominent: true
         }
 
         ActionButton {
-            text: ModelView.tr.t("removeKey")
+            text: ModelView.tr.text("removeKey")
             prominent: true
             destructive: true
         }
 
         ActionButton {
-            text: ModelView.tr.t("revoke")
+            text: ModelView.tr.text("revoke")
             destructive: true
         }
     }
@@ -35,12 +35,12 @@ Gallery {
         spacing: 8
 
         ActionButton {
-            text: ModelView.tr.t("next")
+            text: ModelView.tr.text("next")
             enabled: false
         }
 
         ActionButton {
-            text: ModelView.tr.t("makeOne")
+            text: ModelView.tr.text("makeOne")
             prominent: true
             enabled: false
         }
@@ -48,22 +48,22 @@ Gallery {
 
     ActionBar {
         ActionButton {
-            text: ModelView.tr.t("next")
+            text: ModelView.tr.text("next")
             prominent: true
         }
     }
 
     ActionBar {
         ActionButton {
-            text: ModelView.tr.t("back")
+            text: ModelView.tr.text("back")
         }
 
         ActionButton {
-            text: ModelView.tr.t("makeAgain")
+            text: ModelView.tr.text("makeAgain")
         }
 
         ActionButton {
-            text: ModelView.tr.t("install")
+            text: ModelView.tr.text("install")
             prominent: true
         }
     }

@@ -8,37 +8,37 @@ Gallery {
 
     Callout {
         style: BadgeStyle.Danger
-        title: ModelView.tr.t("gatewayFailedShort")
-        text: ModelView.tr.t("gatewayFailed")
+        title: ModelView.tr.text("gatewayFailedShort")
+        text: ModelView.tr.text("gatewayFailed")
 
         ActionButton {
-            text: ModelView.tr.t("retry")
+            text: ModelView.tr.text("retry")
         }
     }
 
     Callout {
         style: BadgeStyle.Info
-        text: ModelView.tr.t("plainHttp")
+        text: ModelView.tr.text("plainHttp")
     }
 
     Callout {
         style: BadgeStyle.Warning
-        title: ModelView.tr.t("moveTitle")
-        text: ModelView.tr.t("moveOutside")
+        title: ModelView.tr.text("moveTitle")
+        text: ModelView.tr.text("moveOutside")
     }
 
     Callout {
         style: BadgeStyle.Success
-        text: ModelView.tr.t("madeUnsignedNote")
+        text: ModelView.tr.text("madeUnsignedNote")
     }
 
     Callout {
         style: BadgeStyle.Neutral
-        title: ModelView.tr.t("importTitle")
-        text: ModelView.tr.t("importWhy") + " " + ModelView.tr.t("importKeepNote") + " " + ModelView.tr.t("importKey")
+        title: ModelView.tr.text("importTitle")
+        text: ModelView.tr.text("importWhy") + " " + ModelView.tr.text("importKeepNote") + " " + ModelView.tr.text("importKey")
 
         ActionButton {
-            text: ModelView.tr.t("importButton")
+            text: ModelView.tr.text("importButton")
             prominent: true
         }
     }

@@ -9,19 +9,19 @@ Gallery {
 
     EmptyState {
         Layout.fillWidth: true
-        title: ModelView.tr.t("emptyShortcuts")
+        title: ModelView.tr.text("emptyShortcuts")
         symbol: "waveform"
-        note: ModelView.tr.t("emptyShortcutsNote")
+        note: ModelView.tr.text("emptyShortcutsNote")
 
         ActionButton {
-            text: ModelView.tr.t("makeOne")
+            text: ModelView.tr.text("makeOne")
             prominent: true
         }
     }
 
     EmptyState {
         Layout.fillWidth: true
-        title: ModelView.tr.t("activityNone")
+        title: ModelView.tr.text("activityNone")
         symbol: "clock.fill"
     }
 }

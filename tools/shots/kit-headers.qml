@@ -15,7 +15,7 @@ Gallery {
             Layout.alignment: Qt.AlignTop
             symbol: "link"
             tint: Tint.account
-            title: ModelView.tr.t("accountTitle")
+            title: ModelView.tr.text("accountTitle")
         }
 
         StepHeader {
@@ -23,7 +23,7 @@ Gallery {
             Layout.alignment: Qt.AlignTop
             symbol: "bubble.left.and.bubble.right"
             tint: Tint.bot
-            title: ModelView.tr.t("botTitle")
+            title: ModelView.tr.text("botTitle")
         }
 
         StepHeader {
@@ -31,7 +31,7 @@ Gallery {
             Layout.alignment: Qt.AlignTop
             symbol: "waveform"
             tint: Tint.shortcut
-            title: ModelView.tr.t("shortcutTitle")
+            title: ModelView.tr.text("shortcutTitle")
         }
 
         StepHeader {
@@ -39,32 +39,32 @@ Gallery {
             Layout.alignment: Qt.AlignTop
             symbol: "iphone"
             tint: Tint.phone
-            title: ModelView.tr.t("phoneTitle")
+            title: ModelView.tr.text("phoneTitle")
         }
     }
 
     StepHeader {
         symbol: "tray.and.arrow.down"
         tint: Tint.bot
-        title: ModelView.tr.t("importTitle") + " — " + ModelView.tr.t("importWhy")
+        title: ModelView.tr.text("importTitle") + " — " + ModelView.tr.text("importWhy")
 
         Note {
             width: 420
             horizontalAlignment: Text.AlignHCenter
-            text: ModelView.tr.t("apiKeyStays")
+            text: ModelView.tr.text("apiKeyStays")
         }
     }
 
     SectionTitle {
-        text: ModelView.tr.t("apiKey")
+        text: ModelView.tr.text("apiKey")
     }
 
     SectionTitle {
-        text: ModelView.tr.t("languageTitle")
+        text: ModelView.tr.text("languageTitle")
 
         InfoButton {
-            label: ModelView.tr.t("siriLang")
-            text: ModelView.tr.t("siriWhere.3")
+            label: ModelView.tr.text("siriLang")
+            text: ModelView.tr.text("siriWhere.3")
         }
     }
 }

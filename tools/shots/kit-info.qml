@@ -10,40 +10,40 @@ Gallery {
 
     InlineInfo {
         label: Text {
-            text: ModelView.tr.t("startAtLogin")
+            text: ModelView.tr.text("startAtLogin")
             textFormat: Text.PlainText
             font.pixelSize: 13
             color: Theme.foreground
         }
         info: InfoButton {
-            label: ModelView.tr.t("startAtLogin")
-            text: ModelView.tr.t("startAtLoginNote")
+            label: ModelView.tr.text("startAtLogin")
+            text: ModelView.tr.text("startAtLoginNote")
         }
     }
 
     InlineInfo {
         Layout.preferredWidth: 240
         label: Text {
-            text: ModelView.tr.t("showMenuBarNote")
+            text: ModelView.tr.text("showMenuBarNote")
             textFormat: Text.PlainText
             font.pixelSize: 13
             color: Theme.foreground
             wrapMode: Text.Wrap
         }
         info: InfoButton {
-            label: ModelView.tr.t("showMenuBar")
-            text: ModelView.tr.t("windowNote")
+            label: ModelView.tr.text("showMenuBar")
+            text: ModelView.tr.text("windowNote")
         }
     }
 
     SectionTitle {
-        text: ModelView.tr.t("usageShare")
+        text: ModelView.tr.text("usageShare")
 
         InfoButton {
             open: true
-            label: ModelView.tr.t("usageWhatsSent")
-            text: ModelView.tr.t("help1") + " " + ModelView.tr.t("help2") + " " + ModelView.tr.t("help3") + " " + ModelView.tr.t("help4")
-            linkTitle: ModelView.tr.t("privacyMore")
+            label: ModelView.tr.text("usageWhatsSent")
+            text: ModelView.tr.text("help1") + " " + ModelView.tr.text("help2") + " " + ModelView.tr.text("help3") + " " + ModelView.tr.text("help4")
+            linkTitle: ModelView.tr.text("privacyMore")
             linkUrl: "https://example.org/privacy"
         }
     }

@@ -9,31 +9,31 @@ Gallery {
 
         IconButton {
             symbol: "pencil"
-            help: ModelView.tr.t("rename")
+            help: ModelView.tr.text("rename")
         }
 
         IconButton {
             symbol: "trash"
-            help: ModelView.tr.t("removeBot")
+            help: ModelView.tr.text("removeBot")
             destructiveHover: true
         }
 
         IconButton {
             symbol: "chevron.left"
-            help: ModelView.tr.t("guidePrev")
+            help: ModelView.tr.text("guidePrev")
         }
 
         MoreMenu {
-            help: ModelView.tr.t("more")
+            help: ModelView.tr.text("more")
 
             MenuEntry {
-                text: ModelView.tr.t("showInFinder")
+                text: ModelView.tr.text("showInFinder")
             }
 
             MenuRule {}
 
             MenuEntry {
-                text: ModelView.tr.t("revoke")
+                text: ModelView.tr.text("revoke")
                 destructive: true
             }
         }
@@ -43,16 +43,16 @@ Gallery {
         spacing: 16
 
         DangerLink {
-            title: ModelView.tr.t("removeKey")
+            title: ModelView.tr.text("removeKey")
         }
 
         QuietLink {
-            title: ModelView.tr.t("apiKeyCreate")
+            title: ModelView.tr.text("apiKeyCreate")
             symbol: "arrow.up.right"
         }
 
         QuietLink {
-            title: ModelView.tr.t("privacyMore")
+            title: ModelView.tr.text("privacyMore")
         }
     }
 }

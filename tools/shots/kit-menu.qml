@@ -16,20 +16,20 @@ Gallery {
     MoreMenu {
         id: more
 
-        help: ModelView.tr.t("more")
+        help: ModelView.tr.text("more")
 
         MenuEntry {
-            text: ModelView.tr.t("showInFinder")
+            text: ModelView.tr.text("showInFinder")
         }
 
         MenuEntry {
-            text: ModelView.tr.t("editBots")
+            text: ModelView.tr.text("editBots")
         }
 
         MenuRule {}
 
         MenuEntry {
-            text: ModelView.tr.t("revoke")
+            text: ModelView.tr.text("revoke")
             destructive: true
         }
     }

@@ -9,7 +9,7 @@ Gallery {
     spacing: 8
 
     SectionTitle {
-        text: ModelView.tr.t("sectionMac")
+        text: ModelView.tr.text("sectionMac")
     }
 
     GroupBox {
@@ -20,13 +20,13 @@ Gallery {
 
             Text {
                 Layout.fillWidth: true
-                text: ModelView.tr.t("keepAwake")
+                text: ModelView.tr.text("keepAwake")
                 textFormat: Text.PlainText
                 color: Theme.foreground
             }
 
             StatusDot {
-                text: ModelView.tr.t("awakeOn")
+                text: ModelView.tr.text("awakeOn")
                 ok: Verdict.Yes
             }
         }
@@ -38,7 +38,7 @@ Gallery {
 
             Text {
                 Layout.fillWidth: true
-                text: ModelView.tr.t("helpAgentShort")
+                text: ModelView.tr.text("helpAgentShort")
                 textFormat: Text.PlainText
                 color: Theme.foreground
             }
@@ -52,7 +52,7 @@ Gallery {
 
             Text {
                 Layout.fillWidth: true
-                text: ModelView.tr.t("startAtLoginNote")
+                text: ModelView.tr.text("startAtLoginNote")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.foreground
@@ -61,7 +61,7 @@ Gallery {
     }
 
     Note {
-        text: ModelView.tr.t("sleepNote")
+        text: ModelView.tr.text("sleepNote")
     }
 
     GroupBox {
@@ -74,7 +74,7 @@ Gallery {
 
             Text {
                 Layout.fillWidth: true
-                text: ModelView.tr.t("showInFinder")
+                text: ModelView.tr.text("showInFinder")
                 textFormat: Text.PlainText
                 color: Theme.foreground
             }
@@ -82,6 +82,6 @@ Gallery {
     }
 
     Note {
-        text: ModelView.tr.t("confirmRevokeBody") + " " + ModelView.tr.t("replacesNote") + " " + ModelView.tr.t("plainHttp")
+        text: ModelView.tr.text("confirmRevokeBody") + " " + ModelView.tr.text("replacesNote") + " " + ModelView.tr.text("plainHttp")
     }
 }

@@ -16,22 +16,22 @@ Gallery {
             spacing: 12
 
             StatefulButton {
-                title: ModelView.tr.t("save")
-                busyTitle: ModelView.tr.t("saving")
-                doneTitle: ModelView.tr.t("saved")
-                failedTitle: ModelView.tr.t("retry")
+                title: ModelView.tr.text("save")
+                busyTitle: ModelView.tr.text("saving")
+                doneTitle: ModelView.tr.text("saved")
+                failedTitle: ModelView.tr.text("retry")
                 prominent: true
                 phase: line.modelData
             }
 
             StatefulButton {
-                title: ModelView.tr.t("build")
+                title: ModelView.tr.text("build")
                 phase: line.modelData
             }
 
             StatefulButton {
-                title: ModelView.tr.t("add")
-                busyTitle: ModelView.tr.t("adding")
+                title: ModelView.tr.text("add")
+                busyTitle: ModelView.tr.text("adding")
                 minWidth: 140
                 phase: line.modelData
             }

@@ -434,6 +434,9 @@ public:
     static bool isOpenableRelease(const LatestRelease& release);
     // Opens the newer release's page in the browser; false (nothing opened) without an https one.
     bool openUpdate();
+    // Opens a web page (http or https) in the user's browser through the setup's opener; anything
+    // else is refused with false, so outside text can never start a program or open a file.
+    bool openUrl(const std::string& url);
 
     // The program's resources folder: beside the program (share/velmora), else the build tree's.
     static std::filesystem::path defaultBundle();

@@ -76,10 +76,19 @@ bool AppModel::openUpdate()
     // hand a custom scheme to another program.
     if (!update_ || !isOpenableRelease(*update_))
         return false;
+    return openUrl(update_->url);
+}
+
+bool AppModel::openUrl(const std::string& url)
+{
+    const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != "http" && scheme != "https"))
+        return false;
     if (setup_.openUrl)
-        setup_.openUrl(update_->url);
+        setup_.openUrl(url);
     else
-        QDesktopServices::openUrl(QUrl(QString::fromStdString(update_->url)));
+        QDesktopServices::openUrl(parsed);
     return true;
 }
 

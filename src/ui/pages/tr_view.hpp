@@ -9,30 +9,31 @@
 
 namespace velmora {
 
-// The interface texts of one language as QML reads them: ModelView.tr.t("save"),
-// ModelView.tr.fmt(ModelView.tr.t("guideStep"), {n: "1", total: "5"}). The object never changes;
-// a change of language gives ModelView a new one, so every binding that reads ModelView.tr is
-// evaluated again and the views need no reloading.
+// The interface texts of one language as QML reads them: ModelView.tr.text("save"),
+// ModelView.tr.fmt("importDone", {bots: 2, shortcuts: 1}). An object never changes its language:
+// ModelView gives a new one when the language changes, so every binding that read the old one
+// is evaluated again and no view needs reloading.
 class TrView : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("read ModelView.tr")
+    QML_UNCREATABLE("read ModelView.tr or ModelView.phoneTr")
 
+    // The language's code ("en", "pt-BR"), also the locale of its dates and numbers.
     Q_PROPERTY(QString lang READ lang CONSTANT)
 
 public:
     TrView(Tr tr, QObject* parent);
 
     const Tr& tr() const { return tr_; }
-    // The language's code ("en", "pt-BR").
     QString lang() const;
 
     // The key's text in the language, else in English, else the key itself.
-    Q_INVOKABLE QString t(const QString& key) const;
-    // `text` with each "{name}" that `values` names replaced, in one pass (see Tr::fmt).
-    Q_INVOKABLE QString fmt(const QString& text, const QVariantMap& values) const;
-    // t(key) formatted with `values`.
-    Q_INVOKABLE QString tf(const QString& key, const QVariantMap& values) const;
+    Q_INVOKABLE QString text(const QString& key) const;
+    // text(key) with each "{name}" that `values` names replaced by its value, in one pass: a value
+    // holding braces is never filled in again. Placeholders without a value stay as they are.
+    Q_INVOKABLE QString fmt(const QString& key, const QVariantMap& values) const;
+    // The label of an activity outcome code ("answered", "no-reply:disconnect").
+    Q_INVOKABLE QString outcomeLabel(const QString& outcome) const;
 
 private:
     Tr tr_;

@@ -13,7 +13,7 @@ TestCase {
         id: label
 
         Text {
-            text: ModelView.tr.t("save")
+            text: ModelView.tr.text("save")
         }
     }
 
@@ -28,6 +28,6 @@ TestCase {
         Harness.setLanguage("de");
         compare(t.text, "Speichern");
         compare(ModelView.tr.lang, "de");
-        compare(ModelView.tr.tf("guideStep", {n: 2, total: "5"}), "Schritt 2 von 5");
+        compare(ModelView.tr.fmt("guideStep", {n: 2, total: "5"}), "Schritt 2 von 5");
     }
 }

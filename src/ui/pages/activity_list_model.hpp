@@ -1,0 +1,24 @@
+#pragma once
+
+#include <vector>
+
+#include "ui/pages/keyed_list_model.hpp"
+
+namespace velmora {
+
+struct ActivityRecord;
+
+// The gateway's recent activity records, newest first, by id. Roles: id, at, durationMs,
+// replyMs, tokenId, label, mode, siriLang, botKey, botName, run, step, question, tooLong, spoken,
+// outcome, reason. Times and numbers that a record lacks are -1, texts "".
+class ActivityListModel : public KeyedListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("read ModelView.activity")
+
+public:
+    explicit ActivityListModel(QObject* parent = nullptr);
+    void show(const std::vector<ActivityRecord>& records);
+};
+
+} // namespace velmora
