@@ -4,8 +4,9 @@
 // A shot is one QML file tools/shots/<name>.qml (a lower-case name; capitalised files there are
 // helpers the shots share); every known shot is rendered when no name is given. The views see a
 // real app model over a temporary data folder with the scripted host of the tests (the Harness
-// of tests/ui/qml), in the language and appearance asked for. Exits 1 when a shot fails or any
-// warning was printed while rendering, 2 on a bad command line.
+// of tests/ui/qml), in the language and appearance asked for, in the state that the shot names on
+// a line of its own, "// state: home" (tests/ui/qml/model_states.hpp), else "first-start".
+// Exits 1 when a shot fails or any warning was printed while rendering, 2 on a bad command line.
 
 #include <algorithm>
 #include <cmath>
@@ -17,12 +18,14 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "core/store/lang.hpp"
@@ -108,6 +111,23 @@ QStringList knownShots()
     return names;
 }
 
+// The model state the shot names; empty when it names an unknown one.
+QString stateOf(const QString& name)
+{
+    static const QRegularExpression line(QStringLiteral("^// state: (\\S+)$"),
+                                         QRegularExpression::MultilineOption);
+    QFile file(QStringLiteral(":/shots/%1.qml").arg(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const auto found = line.match(QString::fromUtf8(file.readAll()));
+    const QString state = found.hasMatch() ? found.captured(1) : QStringLiteral("first-start");
+    if (!test::Harness::states().contains(state)) {
+        std::fprintf(stderr, "velmora-shots: %s: no model state named %s\n", qPrintable(name), qPrintable(state));
+        return {};
+    }
+    return state;
+}
+
 int warnings = 0;
 QtMessageHandler previousHandler = nullptr;
 
@@ -191,13 +211,23 @@ int main(int argc, char** argv)
     test::Harness::setDefaults(langFromCode(options.lang.toStdString()),
                                options.dark ? Appearance::dark : Appearance::light);
     test::Harness world(nullptr);
-    world.startModel(true);
+    QString shown;  // the state of the running model
 
     QQmlEngine engine;
     ViewEngine::prepare(engine);
     bool ok = true;
-    for (const QString& name : options.names.isEmpty() ? known : options.names)
+    for (const QString& name : options.names.isEmpty() ? known : options.names) {
+        const QString state = stateOf(name);
+        if (state.isEmpty()) {
+            ok = false;
+            continue;
+        }
+        if (state != shown) {
+            world.startState(state);
+            shown = state;
+        }
         ok = render(engine, name, out) && ok;
+    }
     if (warnings > 0) {
         std::fprintf(stderr, "velmora-shots: %d warning(s) while rendering\n", warnings);
         return 1;

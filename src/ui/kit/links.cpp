@@ -6,6 +6,21 @@
 
 namespace velmora {
 
+namespace {
+
+Links::Opener& opener()
+{
+    static Links::Opener current;
+    return current;
+}
+
+} // namespace
+
+void Links::setOpener(Opener next)
+{
+    opener() = std::move(next);
+}
+
 Links* Links::create(QQmlEngine*, QJSEngine*)
 {
     return sharedForEngine<Links>();
@@ -23,6 +38,10 @@ bool Links::open(const QUrl& url)
     if (!isWebAddress(url)) {
         qWarning("Refused to open %s: not a web address", qPrintable(url.scheme() + QStringLiteral(":…")));
         return false;
+    }
+    if (opener()) {
+        opener()(url);
+        return true;
     }
     return QDesktopServices::openUrl(url);
 }

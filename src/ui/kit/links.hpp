@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -10,7 +12,8 @@ class QJSEngine;
 namespace velmora {
 
 // Opening the kit's links: only web addresses (http and https) leave the app, so a link can
-// never start a program or open a local file.
+// never start a program or open a local file. They go to the opener set (the app model's while
+// one is shown, so tests see what would open), else to the desktop.
 class Links : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -21,8 +24,12 @@ public:
     static Links* create(QQmlEngine*, QJSEngine*);
 
     static bool isWebAddress(const QUrl& url);
-    // Opens `url` in the desktop's browser; false (and nothing opened) unless it is a web address.
+    // Opens `url` in the browser; false (and nothing opened) unless it is a web address.
     Q_INVOKABLE bool open(const QUrl& url);
+
+    using Opener = std::function<void(const QUrl&)>;
+    // Who opens web addresses from now on; empty: the desktop.
+    static void setOpener(Opener opener);
 };
 
 } // namespace velmora

@@ -11,7 +11,7 @@ struct ActivityRecord;
 // The gateway's recent activity records, newest first, by id. Roles: id, at, durationMs,
 // replyMs, tokenId, label, mode, siriLang, botKey, botName, run, step, question, tooLong, spoken,
 // outcome, reason. Times and numbers that a record lacks are -1, texts "".
-class ActivityListModel : public KeyedListModel {
+class ActivityListModel : public velmora::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("read ModelView.activity")

@@ -10,7 +10,7 @@ struct BotView;
 
 // The configured bots in the configuration's order, by key. Roles: key, name, sessionId,
 // strictEcho, synced.
-class BotListModel : public KeyedListModel {
+class BotListModel : public velmora::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("read ModelView.bots")

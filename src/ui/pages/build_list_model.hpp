@@ -10,7 +10,7 @@ struct ShortcutBuild;
 
 // Made Shortcuts (the batch of a replacement run), by token id. Roles: the fields of buildValue
 // but `present`: tokenId, name, isSigned, steps, host, say, prompt, endWord.
-class BuildListModel : public KeyedListModel {
+class BuildListModel : public velmora::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("read ModelView.batch")

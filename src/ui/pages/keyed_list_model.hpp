@@ -12,7 +12,8 @@ namespace velmora {
 // A list for QML whose rows have identities: showing a new list changes the rows in place (a
 // removal, a move, an insertion, or a change of the roles whose values differ), never by a reset,
 // so delegates keep their state and transitions run for the rows that came or went. The values of
-// a row are held in the order of the roles given at construction.
+// a row are held in the order of the roles given at construction. Subclasses derive as
+// `public velmora::KeyedListModel` (the QML type registration needs the qualified name).
 class KeyedListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ui/home_status.hpp"
+#include "ui/kit/links.hpp"
 #include "ui/kit/shared_instance.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/model/app_model.hpp"
@@ -87,6 +88,7 @@ void ModelView::attach(AppModel& model)
     on(&AppModel::importKeepChanged, &ModelView::showImport);
     on(&AppModel::importingChanged, &ModelView::showImport);
     on(&AppModel::resettingChanged, &ModelView::showImport);
+    Links::setOpener([&model](const QUrl& url) { model.openUrl(url.toString(QUrl::FullyEncoded).toStdString()); });
     followAppearance();
     showAll();
     if (!was)
@@ -108,6 +110,8 @@ void ModelView::unlink()
     for (const auto& link : links_)
         disconnect(link);
     links_.clear();
+    if (model_)
+        Links::setOpener({});
     model_ = nullptr;
 }
 

@@ -37,7 +37,8 @@ class AppModel;
 // model's tasks and return at once (a page that needs an action's result calls the model from its
 // presenter, see presenter.hpp). Pages name pages, languages and choices by the model's raw
 // names: "install", "pt-BR", "dark". Without a model every value is blank and `tr` shows keys.
-// While a model is attached the theme's appearance follows the model's.
+// While a model is attached the theme's appearance follows the model's, and links (Links.open)
+// open through the model's opener.
 class ModelView : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -159,8 +160,6 @@ public:
     // The window the model raises when asked to open the main window; null: none.
     Q_INVOKABLE void setMainWindow(QWindow* window);
     Q_INVOKABLE void toast(const QString& text, const QString& kind);
-    // Opens a web page (http or https only) in the user's browser, through the model's opener.
-    Q_INVOKABLE void openUrl(const QString& url);
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void startGateway();
     // The API key.

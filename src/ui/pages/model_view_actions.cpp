@@ -100,12 +100,6 @@ void ModelView::toast(const QString& text, const QString& kind)
         m->toast(utf8(text), *value);
 }
 
-void ModelView::openUrl(const QString& url)
-{
-    if (auto* m = actor("openUrl"))
-        m->openUrl(utf8(url));
-}
-
 void ModelView::refresh()
 {
     if (auto* m = actor("refresh"))

@@ -14,6 +14,8 @@ struct Tr;
 // The work is the model's and runs to its end; a presenter follows it with follow() (page_task.hpp)
 // so that nothing reaches it once the page, and with it the presenter, is gone. A follow-up that
 // must outlive the page belongs to the model (onModelLater). Timers are the presenter's children.
+// Derive as `public velmora::Presenter`: the QML type registration needs the qualified name to
+// know the base.
 class Presenter : public QObject {
     Q_OBJECT
     QML_ANONYMOUS

@@ -10,7 +10,7 @@ namespace velmora {
 // The stay-in-touch card's state: the address being typed (kept nowhere else), whether it may be
 // sent, the request under way and the key of the note under the field. One request a press; an
 // edit clears the last outcome but does not cancel a request.
-class StayInTouchPresenter : public Presenter {
+class StayInTouchPresenter : public velmora::Presenter {
     Q_OBJECT
     QML_ELEMENT
 

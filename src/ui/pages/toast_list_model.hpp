@@ -10,7 +10,7 @@
 namespace velmora {
 
 // The notices on screen, oldest first, by id. Roles: id, text, kind ("success", "error", "info").
-class ToastListModel : public KeyedListModel {
+class ToastListModel : public velmora::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("read ModelView.toasts")

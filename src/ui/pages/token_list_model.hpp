@@ -13,7 +13,7 @@ struct TokenView;
 // "probe", "lab"), mode ("single", "conversation", "entry", "legacy"; "" for none), createdAt,
 // activatedAt, replaces, hasFile, builtFor, usedAt, answeredHereAt, answeredElsewhereAt,
 // otherAccount. Times are ms since 1970, -1 for none; absent texts are "".
-class TokenListModel : public KeyedListModel {
+class TokenListModel : public velmora::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("read ModelView.tokens or ModelView.shortcuts")

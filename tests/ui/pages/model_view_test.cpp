@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include "ui/kit/links.hpp"
 #include "ui/model_fixture.hpp"
 #include "ui/pages/model_view.hpp"
 
@@ -232,12 +233,12 @@ TEST_F(ModelViewTest, TheViewsWritesReachTheModel)
     view.setImportKeep("old1", false);
     EXPECT_EQ(view.importKeep(), QStringList{"old2"});
 
-    // Only web pages leave the app, through the model's opener.
-    for (const char* url : {"https://example.org/news", "http://example.org"})
-        view.openUrl(url);
-    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "https://", "mailto:a@b.c"})
-        view.openUrl(url);
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/news", "http://example.org"}));
+    // Links open through the model's opener while it is shown; the model too opens only web pages.
+    Links links(nullptr);
+    links.open(QUrl("https://example.org/news?a=b c"));
+    for (const char* url : {"http://example.org", "file:///etc/passwd", "javascript:alert(1)", "https://"})
+        model->openUrl(url);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/news?a=b%20c", "http://example.org"}));
 }
 
 TEST_F(ModelViewTest, WithoutAModelEverythingIsBlank)

@@ -8,6 +8,8 @@
 #include "ui/app_prefs.hpp"
 #include "ui/kit/motion.hpp"
 #include "ui/kit/theme.hpp"
+#include "core/store/file_util.hpp"
+#include "model_states.hpp"
 #include "ui/model_world.hpp"
 #include "ui/pages/model_view.hpp"
 
@@ -62,12 +64,33 @@ Harness* Harness::create(QQmlEngine*, QJSEngine*)
 
 void Harness::startModel(bool scripted)
 {
+    start(scripted, QStringLiteral("first-start"));
+}
+
+void Harness::startState(const QString& state)
+{
+    start(true, state);
+}
+
+QStringList Harness::states()
+{
+    return ModelStates::names();
+}
+
+void Harness::start(bool scripted, const QString& state)
+{
     stopModel();
     world_ = std::make_unique<ModelWorld>();
+    if (!ModelStates::apply(state, *world_)) {
+        qmlWarning(this) << "no model state named " << state;
+        world_.reset();
+        return;
+    }
     auto env = world_->env();
     env.uiLang = defaultLang;
     env.appearance = defaultAppearance;
     auto setup = world_->setup();
+    setup.openUrl = [this](const std::string& url) { openUrl(QUrl(QString::fromStdString(url))); };
     if (!scripted) {
         setup.backend = {};
         env.port = 0;
@@ -94,6 +117,65 @@ void Harness::stopModel()
         return;
     world_->end();
     world_.reset();
+}
+
+ModelWorld* Harness::scripted(const char* action)
+{
+    if (!world_ || !world_->model) {
+        qmlWarning(this) << action << ": no model is running";
+        return nullptr;
+    }
+    return world_.get();
+}
+
+void Harness::addBot(const QString& key, const QString& name)
+{
+    if (auto* w = scripted("addBot")) {
+        Bot b;
+        b.key = key.toStdString();
+        b.name = name.toStdString();
+        b.sessionId = std::to_string(900 + w->script->bots.size());
+        w->script->bots.push_back(std::move(b));
+    }
+}
+
+void Harness::addActivity(const QString& id, const QString& question, const QString& outcome)
+{
+    if (auto* w = scripted("addActivity")) {
+        ActivityRecord r;
+        r.id = id.toStdString();
+        r.at = FileUtil::nowMs();
+        r.label = "Ask velmora";
+        r.mode = "single";
+        if (!question.isEmpty())
+            r.question = question.toStdString();
+        r.outcome = outcome.toStdString();
+        w->script->activity.insert(w->script->activity.begin(), std::move(r));
+    }
+}
+
+void Harness::refresh()
+{
+    if (auto* w = scripted("refresh"))
+        await(w->model->refresh());
+}
+
+void Harness::hold(const QString& call)
+{
+    if (auto* w = scripted("hold"))
+        w->script->hold.insert(call.toStdString());
+}
+
+void Harness::release(const QString& call)
+{
+    auto* w = scripted("release");
+    if (!w)
+        return;
+    if (!w->script->isWaiting(call.toStdString())) {
+        qmlWarning(this) << "release: no call waits: " << call;
+        return;
+    }
+    w->script->release(call.toStdString());
 }
 
 void Harness::setDesktopDark(bool dark)

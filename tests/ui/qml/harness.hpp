@@ -19,8 +19,9 @@ namespace velmora::test {
 struct ModelWorld;
 
 // What a Qt Quick test sets up beside the views: a real app model over a fresh temporary data
-// folder (with the scripted host, or the real gateway host), attached to ModelView; the desktop's
-// light or dark mode; and the shared view state put back between tests.
+// folder (with the scripted host, or the real gateway host), attached to ModelView, perhaps in a
+// named state (model_states.hpp); the desktop's light or dark mode; the scripted host's calls held
+// and let go; and the shared view state put back between tests.
 class Harness : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -37,11 +38,22 @@ public:
     // Starts a model and waits for its launch. `scripted`: the scripted host; else the gateway host
     // on a loopback port of the system's choice, with no bot service to reach.
     Q_INVOKABLE void startModel(bool scripted = true);
+    // Starts a model over the scripted host in a named state ("home") and waits for its launch.
+    Q_INVOKABLE void startState(const QString& state);
+    static QStringList states();
     // Shuts the model down and destroys it (nothing when none runs).
     Q_INVOKABLE void stopModel();
     Q_INVOKABLE void setDesktopDark(bool dark);
     // Switches the model's interface language, as a change in the settings does.
     Q_INVOKABLE void setLanguage(const QString& code);
+    // Changes to what the scripted host holds; the model sees them at its next refresh.
+    Q_INVOKABLE void addBot(const QString& key, const QString& name);
+    Q_INVOKABLE void addActivity(const QString& id, const QString& question, const QString& outcome);
+    // Refreshes the model now and waits for it.
+    Q_INVOKABLE void refresh();
+    // The scripted host's next call of that name ("saveKey", "subscribe") waits until release().
+    Q_INVOKABLE void hold(const QString& call);
+    Q_INVOKABLE void release(const QString& call);
     // Light appearance, Reduce Motion back to the environment's, no model, nothing opened.
     Q_INVOKABLE void reset();
 
@@ -59,6 +71,10 @@ signals:
     void openedChanged();
 
 private:
+    void start(bool scripted, const QString& state);
+    // The running scripted world; null, with a warning naming `action`, when none runs.
+    ModelWorld* scripted(const char* action);
+
     std::unique_ptr<ModelWorld> world_;
     QStringList opened_;
 };
