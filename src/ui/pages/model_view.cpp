@@ -125,6 +125,7 @@ void ModelView::showAll()
 {
     // Another model's strings may differ in the same language: new text objects either way.
     showTr();
+    showPhoneTr(model_ ? model_->phoneTr().lang : Lang::en);
     showWindow();
     showSnapshot();
     showStatus();
@@ -144,15 +145,15 @@ void ModelView::showTr()
     // The old object goes once the bindings that read it have moved to the new one.
     std::exchange(tr_, new TrView(model_ ? model_->tr() : Tr{}, this))->deleteLater();
     emit trChanged();
-    showPhoneTr(true);
+    showPhoneTr(tr_->tr().lang);
     set(windowNote_, model_ ? QmlValues::text(model_->windowNote()) : QString(), &ModelView::windowNoteChanged);
 }
 
-void ModelView::showPhoneTr(bool trChanged)
+void ModelView::showPhoneTr(std::optional<Lang> renewed)
 {
     const Tr& phone = model_ ? model_->phoneTr() : tr_->tr();
-    // The phone's texts are new when its language is, or when they are the interface's, which are.
-    if (phone.lang == phoneTr_->tr().lang && !(trChanged && phone.lang == tr_->tr().lang))
+    // The phone's texts are new when its language is, or when the texts of its language are.
+    if (phone.lang == phoneTr_->tr().lang && renewed != phone.lang)
         return;
     std::exchange(phoneTr_, new TrView(phone, this))->deleteLater();
     emit phoneTrChanged();
@@ -175,7 +176,7 @@ void ModelView::showSnapshot()
     bots_->show(s.bots);
     tokens_->show(s.tokens);
     shortcuts_->show(ShortcutList::visible(s.tokens));
-    showPhoneTr(false);
+    showPhoneTr(std::nullopt);
     showImport();
 }
 

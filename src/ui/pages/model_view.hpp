@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -8,6 +10,7 @@
 #include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
+#include "core/store/lang.hpp"
 #include "ui/pages/activity_list_model.hpp"
 #include "ui/pages/bot_list_model.hpp"
 #include "ui/pages/build_list_model.hpp"
@@ -249,7 +252,8 @@ private:
     // Each copies from the model (or blanks without one) what one of its signals tells of.
     void showAll();
     void showTr();
-    void showPhoneTr(bool trChanged);
+    // `renewed`: the language whose texts were loaded anew.
+    void showPhoneTr(std::optional<Lang> renewed);
     void showWindow();
     void showSnapshot();
     void showStatus();
