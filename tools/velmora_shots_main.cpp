@@ -7,6 +7,8 @@
 // of tests/ui/qml), in the language and appearance asked for, in the state that the shot names on
 // a line of its own, "// state: home" (tests/ui/qml/model_states.hpp), else "first-start".
 // Exits 1 when a shot fails or any warning was printed while rendering, 2 on a bad command line.
+// A shot whose root has an int property `settle` is given that many milliseconds (at least the
+// usual) before it is taken.
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +37,7 @@
 #include "ui/kit/view_engine.hpp"
 
 Q_IMPORT_QML_PLUGIN(VelmoraPlugin)
+Q_IMPORT_QML_PLUGIN(VelmoraTestPlugin)
 
 namespace {
 
@@ -164,7 +167,9 @@ bool render(QQmlEngine& engine, const QString& name, const QDir& out)
     const auto height = [&] { return int(std::ceil(item->height() > 0 ? item->height() : item->implicitHeight())); };
     window.resize(std::max(width(), 1), std::max(height(), 1));
     window.show();
-    settle(settleMs);
+    // A shot may ask for longer, for animations that play under Reduce Motion too.
+    const QVariant asked = item->property("settle");
+    settle(asked.isValid() ? std::max(asked.toInt(), settleMs) : settleMs);
     // A layout may have grown once its text was measured.
     window.resize(std::max(width(), 1), std::max(height(), 1));
     settle(50);

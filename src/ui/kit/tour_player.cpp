@@ -6,7 +6,10 @@
 
 namespace velmora {
 
-TourPlayer::TourPlayer(QObject* parent) : QObject(parent), now_(uptimeSeconds), timer_(WakeTimer::make()) {}
+TourPlayer::TourPlayer(QObject* parent)
+    : QObject(parent), now_(ViewTiming::current().now), timer_(ViewTiming::current().makeTimer())
+{
+}
 
 TourPlayer::TourPlayer(int count, bool autoAdvance, Clock now, std::unique_ptr<WakeTimer> timer, QObject* parent)
     : QObject(parent), now_(std::move(now)), timer_(std::move(timer))

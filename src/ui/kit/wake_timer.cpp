@@ -60,4 +60,21 @@ std::unique_ptr<WakeTimer> WakeTimer::make()
     return std::make_unique<EventLoopWake>();
 }
 
+namespace {
+
+const ViewTiming realTiming{uptimeSeconds, &WakeTimer::make};
+std::optional<ViewTiming> replaced;
+
+} // namespace
+
+const ViewTiming& ViewTiming::current()
+{
+    return replaced ? *replaced : realTiming;
+}
+
+void ViewTiming::replace(std::optional<ViewTiming> timing)
+{
+    replaced = std::move(timing);
+}
+
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velmora {
 
@@ -25,6 +26,17 @@ public:
 
     // The event loop's timer, to the millisecond and never early.
     static std::unique_ptr<WakeTimer> make();
+};
+
+// The clock and the timers of the timing objects that QML makes (tour players, beat scripts): the
+// uptime clock and the event loop's timer, unless a test has put in a fake it drives by hand.
+struct ViewTiming {
+    Clock now;
+    std::function<std::unique_ptr<WakeTimer>()> makeTimer;
+
+    static const ViewTiming& current();
+    // For tests, on the main thread; none puts the real ones back. Objects made before keep theirs.
+    static void replace(std::optional<ViewTiming> timing);
 };
 
 } // namespace velmora

@@ -1,5 +1,9 @@
 #include "harness.hpp"
 
+#include <algorithm>
+#include <map>
+#include <utility>
+
 #include <QDesktopServices>
 #include <QJSEngine>
 #include <QtQml/qqmlinfo.h>
@@ -7,6 +11,7 @@
 #include "core/store/home.hpp"
 #include "ui/app_prefs.hpp"
 #include "ui/kit/motion.hpp"
+#include "ui/kit/wake_timer.hpp"
 #include "ui/kit/theme.hpp"
 #include "core/store/file_util.hpp"
 #include "model_states.hpp"
@@ -15,7 +20,34 @@
 
 namespace velmora::test {
 
+// The fake clock's state, shared with its timers (which may outlive the harness's use of it).
+struct Harness::FakeClock {
+    struct Wake {
+        double due;
+        quint64 order;
+        WakeTimer::Wake wake;
+    };
+    double now = 1000;
+    quint64 started = 0;
+    std::map<const WakeTimer*, Wake> pending;
+};
+
 namespace {
+
+class FakeWake final : public WakeTimer {
+public:
+    explicit FakeWake(std::shared_ptr<Harness::FakeClock> clock) : clock_(std::move(clock)) {}
+    ~FakeWake() override { stop(); }
+    void start(double seconds, Wake wake) override
+    {
+        clock_->pending[this] = {clock_->now + std::max(seconds, 0.0), clock_->started++, std::move(wake)};
+    }
+    void stop() override { clock_->pending.erase(this); }
+    bool pending() const override { return clock_->pending.contains(this); }
+
+private:
+    std::shared_ptr<Harness::FakeClock> clock_;
+};
 
 std::optional<Lang> defaultLang;
 std::optional<Appearance> defaultAppearance;
@@ -187,8 +219,51 @@ void Harness::setDesktopDark(bool dark)
     world_->appearance->set(dark);
 }
 
+void Harness::useFakeClock()
+{
+    clock_ = std::make_shared<FakeClock>();
+    ViewTiming::replace(ViewTiming{[c = clock_] { return c->now; }, [c = clock_] { return std::make_unique<FakeWake>(c); }});
+}
+
+void Harness::useRealClock()
+{
+    ViewTiming::replace(std::nullopt);
+}
+
+void Harness::advance(double seconds)
+{
+    if (!clock_) {
+        qmlWarning(this) << "advance() needs useFakeClock() first";
+        return;
+    }
+    const double until = clock_->now + seconds;
+    for (;;) {
+        auto next = clock_->pending.end();
+        for (auto it = clock_->pending.begin(); it != clock_->pending.end(); ++it) {
+            if (it->second.due <= until
+                && (next == clock_->pending.end() || std::pair(it->second.due, it->second.order)
+                                                         < std::pair(next->second.due, next->second.order)))
+                next = it;
+        }
+        if (next == clock_->pending.end())
+            break;
+        clock_->now = std::max(clock_->now, next->second.due);
+        WakeTimer::Wake wake = std::move(next->second.wake);
+        clock_->pending.erase(next);
+        wake();
+    }
+    clock_->now = until;
+}
+
+int Harness::pendingWakes() const
+{
+    return clock_ ? static_cast<int>(clock_->pending.size()) : 0;
+}
+
 void Harness::reset()
 {
+    useRealClock();
+    clock_.reset();
     stopModel();
     Theme::instance()->setDark(false);
     Motion::instance()->clearReduce();

@@ -54,14 +54,27 @@ public:
     // The scripted host's next call of that name ("saveKey", "subscribe") waits until release().
     Q_INVOKABLE void hold(const QString& call);
     Q_INVOKABLE void release(const QString& call);
-    // Light appearance, Reduce Motion back to the environment's, no model, nothing opened.
+    // Light appearance, Reduce Motion back to the environment's, no model, nothing opened, the
+    // real clock.
     Q_INVOKABLE void reset();
+
+    // Timing objects made from now on (tour players, beat scripts) run on a fake clock that only
+    // advance() moves, firing their wake-ups in time order on the way; after useRealClock(), new
+    // ones run on the real clock again while those made before keep the fake one.
+    Q_INVOKABLE void useFakeClock();
+    Q_INVOKABLE void useRealClock();
+    Q_INVOKABLE void advance(double seconds);
+    // Wake-ups pending on the fake clock.
+    Q_INVOKABLE int pendingWakes() const;
 
     QStringList opened() const { return opened_; }
 
     // The interface language and the user's appearance choice of the models started from now
     // on (none: English; the desktop's, which is light).
     static void setDefaults(std::optional<Lang> lang, std::optional<Appearance> appearance);
+
+    // The fake clock's state, shared with its timers.
+    struct FakeClock;
 
 public slots:
     // The desktop's opener of http and https addresses while the harness lives.
@@ -76,6 +89,7 @@ private:
     ModelWorld* scripted(const char* action);
 
     std::unique_ptr<ModelWorld> world_;
+    std::shared_ptr<FakeClock> clock_;
     QStringList opened_;
 };
 
