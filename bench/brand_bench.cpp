@@ -1,7 +1,9 @@
 // Brand pictures, run by hand: build/bench/brand_bench [runs]
 // paintMark in the glow style (which paints the glow field under the glyph) and paintGlow alone at
 // 1024 pixels, against the goal of 30 ms for both; the floor is clearing and filling a 1024-pixel
-// image, the least any picture of that size costs.
+// image, the least any picture of that size costs. Then one icon set of ten PNG files written to a
+// temporary folder, against the goal of 1 s; its floor is encoding and writing ten cleared images
+// of the same sizes.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +14,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include "percentiles.hpp"
 #include "ui/kit/glow_field.hpp"
+#include "ui/kit/icon_renderer.hpp"
 #include "ui/kit/mark_drawing.hpp"
 
 namespace {
@@ -86,5 +90,27 @@ int main(int argc, char** argv)
            measure(runs, [](QPainter& p) { Mark::paintMark(p, side, {}, 1, AppIcon::glow); }), 30);
     report("paintMark black", measure(runs, [](QPainter& p) { Mark::paintMark(p, side, {}, 1, AppIcon::black); }));
     report("paintMark white", measure(runs, [](QPainter& p) { Mark::paintMark(p, side, {}, 1, AppIcon::white); }));
+
+    std::printf("Icon set (ten PNG files), %d runs\n", std::max(3, runs / 10));
+    QTemporaryDir dir;
+    std::vector<double> floorSet;
+    std::vector<double> set;
+    for (int i = 0; i < std::max(3, runs / 10); ++i) {
+        const auto t0 = Clock::now();
+        for (const auto& file : IconRenderer::setFiles) {
+            QImage blank(file.pixels(), file.pixels(), QImage::Format_ARGB32_Premultiplied);
+            blank.fill(Qt::transparent);
+            blank.save(dir.filePath(QStringLiteral("blank_") + file.name()), "PNG");
+        }
+        floorSet.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        const auto t1 = Clock::now();
+        IconRenderer::render(dir.filePath(QStringLiteral("Velmora.iconset")).toStdString(), AppIcon::glow);
+        set.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t1).count());
+    }
+    const auto f = bench::percentiles(floorSet);
+    const auto s = bench::percentiles(set);
+    std::printf("  %-32s median %7.2f ms  p99 %7.2f ms\n", "floor: ten cleared PNG files", f.median, f.p99);
+    std::printf("  %-32s median %7.2f ms  p99 %7.2f ms  goal <= 1000 ms: median %s, p99 %s\n", "render(into, glow)",
+                s.median, s.p99, s.median <= 1000 ? "met" : "missed", s.p99 <= 1000 ? "met" : "missed");
     return 0;
 }

@@ -38,43 +38,55 @@ struct Plane {
     int channels;
 };
 
-// Fixed-point reciprocal of a box width, so the average needs no division.
-std::uint64_t reciprocal(int width)
+// Fixed-point reciprocal of a box width, so the average needs no division: a sum of at most
+// 255 × width times it stays within 32 bits.
+std::uint32_t reciprocal(int width)
 {
-    return ((std::uint64_t(1) << 24) + std::uint64_t(width) / 2) / std::uint64_t(width);
+    return ((1u << 16) + std::uint32_t(width) / 2) / std::uint32_t(width);
 }
 
-std::uint8_t average(std::uint32_t sum, std::uint64_t inverse)
+std::uint8_t average(std::uint32_t sum, std::uint32_t inverse)
 {
-    return std::uint8_t(std::min<std::uint64_t>(255, (sum * inverse + (1u << 23)) >> 24));
+    return std::uint8_t(std::min<std::uint32_t>(255, (sum * inverse + (1u << 15)) >> 16));
+}
+
+template <int C>
+void horizontalLines(const Plane& from, Plane& to, int radius)
+{
+    const std::uint32_t inverse = reciprocal(2 * radius + 1);
+    const int width = from.width;
+    for (int y = 0; y < from.height; ++y) {
+        const std::uint8_t* src = from.bits + y * from.stride;
+        std::uint8_t* dst = to.bits + y * to.stride;
+        std::uint32_t sum[C] = {};
+        for (int x = 0; x <= std::min(radius, width - 1); ++x)
+            for (int c = 0; c < C; ++c)
+                sum[c] += src[x * C + c];
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < C; ++c)
+                dst[x * C + c] = average(sum[c], inverse);
+            if (const int add = x + radius + 1; add < width)
+                for (int c = 0; c < C; ++c)
+                    sum[c] += src[add * C + c];
+            if (const int drop = x - radius; drop >= 0)
+                for (int c = 0; c < C; ++c)
+                    sum[c] -= src[drop * C + c];
+        }
+    }
 }
 
 void horizontal(const Plane& from, Plane& to, int radius)
 {
-    const std::uint64_t inverse = reciprocal(2 * radius + 1);
-    const int c = from.channels;
-    for (int y = 0; y < from.height; ++y) {
-        const std::uint8_t* src = from.bits + y * from.stride;
-        std::uint8_t* dst = to.bits + y * to.stride;
-        for (int ch = 0; ch < c; ++ch) {
-            std::uint32_t sum = 0;
-            for (int x = 0; x <= std::min(radius, from.width - 1); ++x)
-                sum += src[x * c + ch];
-            for (int x = 0; x < from.width; ++x) {
-                dst[x * c + ch] = average(sum, inverse);
-                if (const int add = x + radius + 1; add < from.width)
-                    sum += src[add * c + ch];
-                if (const int drop = x - radius; drop >= 0)
-                    sum -= src[drop * c + ch];
-            }
-        }
-    }
+    if (from.channels == 1)
+        horizontalLines<1>(from, to, radius);
+    else
+        horizontalLines<4>(from, to, radius);
 }
 
 // Column sums slide down the rows, so every access runs along a line.
 void vertical(const Plane& from, Plane& to, int radius, std::vector<std::uint32_t>& sums)
 {
-    const std::uint64_t inverse = reciprocal(2 * radius + 1);
+    const std::uint32_t inverse = reciprocal(2 * radius + 1);
     const int n = from.width * from.channels;
     sums.assign(std::size_t(n), 0);
     for (int y = 0; y <= std::min(radius, from.height - 1); ++y) {
@@ -222,21 +234,33 @@ double deviceScale(const QPainter& painter)
     return scale > 0 ? scale : 1;
 }
 
-Layer::Layer(const QPainter& target, const QRectF& rect, QImage::Format format)
+Layer::Layer(const QPainter& target, const QRectF& rect, QImage::Format format) : Layer(target, rect, format, 1) {}
+
+Layer::Layer(const QPainter& target, const QRectF& rect, QImage::Format format, double detail)
 {
-    const QTransform device = target.deviceTransform();
-    scale_ = deviceScale(target);
+    detail = std::clamp(detail, 0.01, 1.0);
+    coarse_ = detail < 1;
+    QTransform device = target.deviceTransform();
+    device *= QTransform::fromScale(detail, detail);
+    scale_ = deviceScale(target) * detail;
     const QRect pixels = device.mapRect(rect).toAlignedRect();
     origin_ = device.inverted().map(QPointF(pixels.topLeft()));
     image_ = QImage(pixels.size().expandedTo({1, 1}), format);
     image_.fill(Qt::transparent);
-    image_.setDevicePixelRatio(scale_);
+}
+
+Layer::Layer(const Layer& like, QImage::Format format)
+    : image_(like.image_.size(), format), coarse_(like.coarse_), origin_(like.origin_), scale_(like.scale_)
+{
+    image_.fill(Qt::transparent);
 }
 
 void Layer::begin(QPainter& painter)
 {
+    // The scale is set by hand: a painter ignores an image's pixel ratio below 1.
     painter.begin(&image_);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale_, scale_);
     painter.translate(-origin_);
 }
 
@@ -247,13 +271,21 @@ void Layer::blur(double radius)
 
 void Layer::drawOnto(QPainter& target, QPointF offset) const
 {
-    target.drawImage(origin_ + offset, image_);
+    // An explicit rectangle: a painter also ignores an image's pixel ratio below 1.
+    const QRectF place(origin_ + offset, QSizeF(image_.size()) / scale_);
+    if (!coarse_) {
+        target.drawImage(place, image_);
+        return;
+    }
+    target.save();
+    target.setRenderHint(QPainter::SmoothPixmapTransform);
+    target.drawImage(place, image_);
+    target.restore();
 }
 
 void Layer::tint(const QColor& color)
 {
     QImage out(image_.size(), QImage::Format_ARGB32_Premultiplied);
-    out.setDevicePixelRatio(scale_);
     out.fill(color);
     {
         QPainter painter(&out);

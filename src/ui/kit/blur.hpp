@@ -34,13 +34,20 @@ QImage enlarged(const QImage& image, QSize size);
 class Layer {
 public:
     Layer(const QPainter& target, const QRectF& rect, QImage::Format format = QImage::Format_ARGB32_Premultiplied);
+    // A coarser layer: `detail` (up to 1) of the target's pixels each way, drawn back smoothly
+    // enlarged. Fit for what a wide blur softens anyway.
+    Layer(const QPainter& target, const QRectF& rect, QImage::Format format, double detail);
+    // A fresh layer over the same pixels as `like`.
+    Layer(const Layer& like, QImage::Format format);
 
-    // Paints in the same logical coordinates as the target did when the layer was made.
+    // The layer's pixels (begin() paints on them in the target's coordinates).
     QImage& image() { return image_; }
     // Opens a painter on the layer, antialiased, in the target's logical coordinates.
     void begin(QPainter& painter);
     // Device pixels per logical unit.
     double scale() const { return scale_; }
+    // Where a point of the target's logical coordinates lies among the layer's pixels.
+    QPointF pixel(QPointF logical) const { return (logical - origin_) * scale_; }
     // Blurs the layer by a radius in logical units.
     void blur(double radius);
     // Turns the layer into `color` wherever it has coverage (its alpha times the colour's).
@@ -50,6 +57,7 @@ public:
 
 private:
     QImage image_;
+    bool coarse_ = false;
     QPointF origin_;  // the layer's top-left corner in the target's logical coordinates
     double scale_ = 1;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -75,6 +77,95 @@ public:
 
 protected:
     void paintPicture(QPainter& painter, qreal size) override;
+};
+
+// The application icon's artwork: the mark on its canvas with a soft shadow.
+class IconArtItem : public velmora::StyledPicture {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(IconArt)
+
+public:
+    using StyledPicture::StyledPicture;
+
+protected:
+    void paintPicture(QPainter& painter, qreal size) override;
+};
+
+// The bot service's avatar tile. Hidden from accessibility.
+class BotAvatarItem : public velmora::PictureItem {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(BotAvatar)
+
+public:
+    using PictureItem::PictureItem;
+
+protected:
+    void paintPicture(QPainter& painter, qreal size) override;
+};
+
+// The menu-bar glyph in a colour of the caller's (the menu bar tints it).
+class MenuBarGlyphItem : public velmora::PictureItem {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(MenuBarGlyph)
+
+    Q_PROPERTY(bool dimmed READ dimmed WRITE setDimmed NOTIFY dimmedChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+
+public:
+    using PictureItem::PictureItem;
+
+    bool dimmed() const { return dimmed_; }
+    void setDimmed(bool dimmed);
+    QColor color() const { return color_; }
+    void setColor(const QColor& color);
+
+signals:
+    void dimmedChanged();
+    void colorChanged();
+
+protected:
+    void paintPicture(QPainter& painter, qreal size) override;
+
+private:
+    bool dimmed_ = false;
+    QColor color_ = Qt::black;
+};
+
+// One still picture of the Siri orb at moment `t`; 1.5 × size wide, the sphere `size` across.
+class OrbFrameItem : public velmora::PictureItem {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(OrbFrame)
+
+    Q_PROPERTY(qreal t READ t WRITE setT NOTIFY tChanged)
+
+public:
+    using PictureItem::PictureItem;
+
+    qreal t() const { return t_; }
+    void setT(qreal t);
+
+signals:
+    void tChanged();
+
+protected:
+    void paintPicture(QPainter& painter, qreal size) override;
+    qreal extent() const override;
+
+private:
+    qreal t_ = 0;
+};
+
+// Whether the system's "siri" symbol can be shown: never on this desktop.
+class SiriSymbol : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(bool available READ available CONSTANT)
+
+public:
+    using QObject::QObject;
+    static constexpr bool available() { return false; }
 };
 
 } // namespace velmora

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <QPainter>
+
 namespace velmora::ContinuousCorners {
 
 namespace {
@@ -62,6 +64,22 @@ QPainterPath path(const QRectF& rect, double radius)
     }
     outline.closeSubpath();
     return outline;
+}
+
+void cut(QPainter& painter, const QRectF& rect, double radius)
+{
+    // A composition only touches what the source covers: fill the outside, not the inside.
+    QPainterPath outside;
+    outside.addRect(rect.adjusted(-1, -1, 1, 1));
+    outside.addPath(path(rect, radius));
+    outside.setFillRule(Qt::OddEvenFill);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawPath(outside);
+    painter.restore();
 }
 
 } // namespace velmora::ContinuousCorners

@@ -4,7 +4,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPolygonF>
 
 #include "ui/kit/colors.hpp"
 #include "ui/kit/continuous_corners.hpp"
@@ -24,14 +23,7 @@ constexpr double maxEyeRadius = 2.7;
 void paintGlyph(QPainter& painter, double size, QPointF gaze, double blink, const QColor& color)
 {
     const double u = size / grid;
-    QPen pen(color, roofWidth * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    pen.setMiterLimit(10);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    QPolygonF roofLine;
-    for (const QPointF& p : roof)
-        roofLine << p * u;
-    painter.drawPolyline(roofLine);
+    paintChevron(painter, {roof[0] * u, roof[1] * u, roof[2] * u}, roofWidth * u, color);
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
@@ -75,6 +67,23 @@ void paintShadowedGlyph(QPainter& painter, double size, QPointF gaze, double bli
 }
 
 } // namespace
+
+void paintChevron(QPainter& painter, const std::array<QPointF, 3>& points, double width, const QColor& color)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    QPainterPath rising(points[0]);
+    rising.lineTo(points[1]);
+    QPainterPath falling(points[1]);
+    falling.lineTo(points[2]);
+    // Both outlines turn the same way round, so the winding rule fills their union once.
+    QPainterPath chevron = stroker.createStroke(rising);
+    chevron.addPath(stroker.createStroke(falling));
+    chevron.setFillRule(Qt::WindingFill);
+    painter.fillPath(chevron, color);
+}
 
 std::array<QRectF, 2> eyes(QPointF gaze, double blink)
 {
@@ -156,15 +165,7 @@ void paintMark(QPainter& painter, double size, QPointF gaze, double blink, AppIc
         } else {
             paintGlyph(p, size, gaze, blink, glyphColor(style));
         }
-        // A composition only touches what the source covers: erase the outside of the outline.
-        QPainterPath outside;
-        outside.addRect(square.adjusted(-1, -1, 1, 1));
-        outside.addPath(outline(size));
-        outside.setFillRule(Qt::OddEvenFill);
-        p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::black);
-        p.drawPath(outside);
+        ContinuousCorners::cut(p, square, cornerRadius(size));
     }
     stack.drawOnto(painter);
 

@@ -44,6 +44,11 @@ QColor borderColor(AppIcon style);
 // The rounded square of a mark of `size` at the origin.
 QPainterPath outline(double size);
 
+// Strokes the chevron points[0] → points[1] → points[2] with round ends and a round bend. Drawn as
+// two round-capped strokes filled together: Qt's own round join is not symmetric, and a
+// symmetric chevron should stay so.
+void paintChevron(QPainter& painter, const std::array<QPointF, 3>& points, double width, const QColor& color);
+
 // Paints the mark into the square (0, 0, size, size) of the painter's coordinates.
 void paintMark(QPainter& painter, double size, QPointF gaze, double blink, AppIcon style);
 

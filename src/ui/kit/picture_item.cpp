@@ -11,7 +11,7 @@ void PictureItem::setSize(qreal size)
     if (size_ == size)
         return;
     size_ = size;
-    setImplicitSize(size, size);
+    setImplicitSize(size * extent(), size * extent());
     emit sizeChanged();
     update();
 }
@@ -21,7 +21,8 @@ void PictureItem::paint(QPainter* painter)
     if (!(size_ > 0))
         return;
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->translate((width() - size_) / 2, (height() - size_) / 2);
+    const qreal side = size_ * extent();
+    painter->translate((width() - side) / 2, (height() - side) / 2);
     paintPicture(*painter, size_);
 }
 

@@ -5,8 +5,8 @@
 
 namespace velmora {
 
-// A painted picture of `size` × `size` (its implicit size), centred in the item; the subclasses say
-// what to paint. Painting goes through QPainter on an image, so it looks the same on every scene-graph
+// A painted picture of `size` × `size` (times extent(): its implicit size), centred in the item;
+// the subclasses say what to paint. Painting goes through QPainter on an image, so it looks the same on every scene-graph
 // backend, offscreen included.
 class PictureItem : public QQuickPaintedItem {
     Q_OBJECT
@@ -26,8 +26,10 @@ signals:
     void sizeChanged();
 
 protected:
-    // Paints the square (0, 0, size, size).
+    // Paints the square (0, 0, size × extent(), size × extent()).
     virtual void paintPicture(QPainter& painter, qreal size) = 0;
+    // How many times `size` the picture is wide (a picture may reach beyond the thing it shows).
+    virtual qreal extent() const { return 1; }
     // Sets a field and schedules a repaint; false when it held the value already.
     template <class T>
     bool change(T& field, const T& value)
