@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include "percentiles.hpp"
+#include "picture_bench.hpp"
 #include "ui/kit/glow_field.hpp"
 #include "ui/kit/icon_renderer.hpp"
 #include "ui/kit/mark_drawing.hpp"
@@ -24,16 +24,11 @@
 namespace {
 
 using namespace velmora;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::cpuMs;
+using bench::msSince;
 
 constexpr int side = 1024;
-
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 struct Sample {
     bench::Percentiles wall;
@@ -55,7 +50,7 @@ Sample measure(int runs, const std::function<void(QPainter&)>& paint)
             painter.setRenderHint(QPainter::Antialiasing);
             paint(painter);
         }
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        ms.push_back(msSince(t0));
         cpu.push_back(cpuMs() - c0);
     }
     return {bench::percentiles(ms), bench::percentiles(cpu)};
@@ -80,9 +75,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
 
-    double load[3] = {};
-    if (getloadavg(load, 3) == 3)
-        std::printf("load average %.1f %.1f %.1f\n", load[0], load[1], load[2]);
+    bench::printLoad();
     std::printf("Mark and glow at %d px, %d runs each\n", side, runs);
     report("floor: fill", measure(runs, [](QPainter& p) { p.fillRect(0, 0, side, side, Qt::black); }));
     report("paintGlow", measure(runs, [](QPainter& p) { Glow::paintGlow(p, side, GlowFrame::current()); }));
@@ -102,10 +95,10 @@ int main(int argc, char** argv)
             blank.fill(Qt::transparent);
             blank.save(dir.filePath(QStringLiteral("blank_") + file.name()), "PNG");
         }
-        floorSet.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        floorSet.push_back(msSince(t0));
         const auto t1 = Clock::now();
         IconRenderer::render(dir.filePath(QStringLiteral("Velmora.iconset")).toStdString(), AppIcon::glow);
-        set.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t1).count());
+        set.push_back(msSince(t1));
     }
     const auto f = bench::percentiles(floorSet);
     const auto s = bench::percentiles(set);

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <vector>
 
 #include <QGuiApplication>
@@ -16,25 +15,16 @@
 #include <QTimer>
 
 #include "percentiles.hpp"
+#include "picture_bench.hpp"
 #include "ui/kit/orb_frame.hpp"
 #include "ui/kit/orb_loops.hpp"
 
 namespace {
 
 using namespace velmora;
-using Clock = std::chrono::steady_clock;
-
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double msSince(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
+using bench::Clock;
+using bench::cpuMs;
+using bench::msSince;
 
 } // namespace
 
@@ -48,9 +38,7 @@ int main(int argc, char** argv)
     constexpr double scale = 2;
     const int side = Orb::bitmapSide(size, scale);
 
-    double load[3] = {};
-    if (getloadavg(load, 3) == 3)
-        std::printf("load average %.1f %.1f %.1f\n", load[0], load[1], load[2]);
+    bench::printLoad();
     std::printf("Orb loop %s: %d pictures of %d px, %d runs\n", qPrintable(Orb::loopKey(size, scale)), Orb::frameCount,
                 side, runs);
 
