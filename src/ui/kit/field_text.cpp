@@ -8,15 +8,6 @@
 
 namespace velmora {
 
-void FieldText::setText(const QString& text)
-{
-    QString kept = limited(text, maxLength_);
-    if (kept == text_)
-        return;
-    text_ = std::move(kept);
-    emit textChanged();
-}
-
 void FieldText::setMaxLength(int maxLength)
 {
     maxLength = std::max(maxLength, 0);

@@ -6,7 +6,7 @@
 #include "ui/badge_style.hpp"
 
 // The kit's small enumerations as QML names them (BadgeStyle.Success, ButtonPhase.Busy,
-// Verdict.Yes). Each QML value keeps the C++ order.
+// Verdict.Yes, FieldState.Error). Each QML value keeps the C++ order.
 namespace velmora {
 
 // The five tones of badges and callouts (velmora::BadgeStyle, in its order).
@@ -36,5 +36,13 @@ QML_ELEMENT
 enum Value { Unknown, Yes, No };
 Q_ENUM_NS(Value)
 } // namespace Verdict
+
+// The validation look of a field, set by its caller.
+namespace FieldState {
+Q_NAMESPACE
+QML_ELEMENT
+enum State { Normal, Error, Success };
+Q_ENUM_NS(State)
+} // namespace FieldState
 
 } // namespace velmora

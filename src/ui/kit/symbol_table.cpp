@@ -23,6 +23,7 @@ constexpr std::array entries{
     Entry{"checkmark.shield.fill", 0xe8e8, "verified_user"},
     Entry{"chevron.left", 0xe5cb, "chevron_left"},
     Entry{"chevron.right", 0xe5cc, "chevron_right"},
+    Entry{"chevron.up.chevron.down", 0xe5d7, "unfold_more"},
     Entry{"clock.fill", 0xe8b5, "schedule"},
     Entry{"doc", 0xe24d, "insert_drive_file"},
     Entry{"doc.zipper", 0xeb2c, "folder_zip"},

@@ -1,6 +1,5 @@
 #include <vector>
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include "ui/kit/field_text.hpp"
@@ -22,7 +21,6 @@ TEST(FieldText, LimitsCountUserPerceivedCharactersAndNeverSplitOne)
         {"abcdef", 3, "abc"},
         {"abc", 3, "abc"},
         {"abc", 0, ""},
-        {"abc", -2, ""},
         {"", 0, ""},
         {family + "ab", 1, family},
         {family + "ab", 2, family + "a"},
@@ -37,16 +35,12 @@ TEST(FieldText, LimitsCountUserPerceivedCharactersAndNeverSplitOne)
         EXPECT_EQ(FieldText::limited(c.text, c.max), c.kept) << c.text.toStdString() << " / " << c.max;
 }
 
-TEST(FieldText, NobodyBoundToTheTextSeesTheLongValue)
+TEST(FieldText, ANegativeLimitKeepsNothing)
 {
     FieldText field;
-    field.setMaxLength(4);
-    std::vector<QString> seen;
-    QObject::connect(&field, &FieldText::textChanged, [&] { seen.push_back(field.text()); });
-    field.setText("abcd");
-    field.setText("abcdXYZ"); // pasted past the limit: the value does not change
-    field.setText("ab");
-    EXPECT_EQ(seen, (std::vector<QString>{"abcd", "ab"}));
+    field.setMaxLength(-2);
+    EXPECT_EQ(field.maxLength(), 0);
+    EXPECT_EQ(field.kept("abc"), "");
 }
 
 } // namespace

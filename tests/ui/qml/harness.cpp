@@ -4,7 +4,12 @@
 #include <map>
 #include <utility>
 
+#include <QAccessible>
 #include <QDesktopServices>
+#include <QEventLoop>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
 #include <QJSEngine>
 #include <QtQml/qqmlinfo.h>
 
@@ -258,6 +263,62 @@ void Harness::advance(double seconds)
 int Harness::pendingWakes() const
 {
     return clock_ ? static_cast<int>(clock_->pending.size()) : 0;
+}
+
+QStringList Harness::accessibleTexts(QQuickItem* item) const
+{
+    QStringList texts;
+    if (!item || !item->window())
+        return texts;
+    // The tree as assistive technology walks it, from the window down; what lies in `item`.
+    const auto read = [&](auto&& self, QAccessibleInterface* iface) -> void {
+        if (!iface || !iface->isValid())
+            return;
+        auto* at = qobject_cast<QQuickItem*>(iface->object());
+        if (at && (at == item || item->isAncestorOf(at))) {
+            for (const QAccessible::Text t : {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help})
+                texts << iface->text(t);
+            if (QAccessibleTextInterface* text = iface->textInterface())
+                texts << text->text(0, text->characterCount());
+        }
+        for (int i = 0; i < iface->childCount(); ++i)
+            self(self, iface->child(i));
+    };
+    read(read, QAccessible::queryAccessibleInterface(item->window()));
+    texts.removeAll(QString());
+    return texts;
+}
+
+namespace {
+
+// Counts timer events on their way to any object.
+class TimerEvents : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer && watched != end)
+            ++count;
+        return false;
+    }
+    QObject* end = nullptr;
+    int count = 0;
+};
+
+} // namespace
+
+int Harness::wakeUpsDuring(int ms) const
+{
+    TimerEvents events;
+    QEventLoop loop;
+    QTimer end;
+    end.setSingleShot(true);
+    events.end = &end;
+    QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QCoreApplication::instance()->installEventFilter(&events);
+    end.start(ms);
+    loop.exec();
+    QCoreApplication::instance()->removeEventFilter(&events);
+    return events.count;
 }
 
 void Harness::reset()

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QObject>
+#include <QQuickItem>
 #include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -66,6 +67,13 @@ public:
     Q_INVOKABLE void advance(double seconds);
     // Wake-ups pending on the fake clock.
     Q_INVOKABLE int pendingWakes() const;
+    // Every text that assistive technology reads from `item` and the accessible items inside it,
+    // walking the window's accessibility tree: names, descriptions, values, help and the text of
+    // text interfaces.
+    Q_INVOKABLE QStringList accessibleTexts(QQuickItem* item) const;
+    // How many timer events reached any object while the event loop ran for `ms` milliseconds
+    // (besides the one that ends the wait).
+    Q_INVOKABLE int wakeUpsDuring(int ms) const;
 
     QStringList opened() const { return opened_; }
 

@@ -1,0 +1,66 @@
+import QtQuick
+import Velmora
+
+// Fields in a group box: secure with a symbol, empty with its placeholder, in the error and the
+// success look (monospaced), and one with the focus ring.
+Gallery {
+    pageWidth: 460
+
+    GroupBox {
+        Field {
+            symbol: "key"
+            label: ModelView.tr.t("apiKey")
+            placeholder: ModelView.tr.t("apiKeyPlaceholder")
+            text: "sk-live-0123456789"
+            secure: true
+            maxLength: 200
+        }
+
+        Field {
+            label: ModelView.tr.t("botName")
+            placeholder: ModelView.tr.t("botNamePlaceholder")
+            text: ""
+            maxLength: 60
+        }
+
+        Field {
+            symbol: "pencil"
+            label: ModelView.tr.t("spokenName")
+            text: "Küche 台所"
+            fieldState: FieldState.Error
+            maxLength: 60
+        }
+
+        Field {
+            label: ModelView.tr.t("botName")
+            text: "kitchen-01"
+            mono: true
+            fieldState: FieldState.Success
+            maxLength: 60
+        }
+    }
+
+    Caption {
+        text: "focused"
+    }
+
+    GroupBox {
+        Field {
+            id: focused
+
+            placeholder: ModelView.tr.t("botNamePlaceholder")
+            text: ""
+            maxLength: 60
+        }
+    }
+
+    // The focus ring shows in the active window only.
+    Timer {
+        running: true
+        interval: 0
+        onTriggered: {
+            focused.Window.window.requestActivate();
+            focused.forceActiveFocus();
+        }
+    }
+}

@@ -1,0 +1,57 @@
+import QtQuick
+import Velmora
+
+// Picker rows in a group box (with a symbol and an info button, plain, with no options), and one
+// with its menu open.
+Gallery {
+    pageWidth: 460
+    implicitHeight: 380
+
+    GroupBox {
+        PickerRow {
+            symbol: "sparkles"
+            label: ModelView.tr.t("appIcon")
+            info: ModelView.tr.t("appIconNote")
+            options: [{value: "automatic", label: ModelView.tr.t("appIconAuto")},
+                {value: "glow", label: ModelView.tr.t("appIconGlow")},
+                {value: "black", label: ModelView.tr.t("appIconBlack")},
+                {value: "white", label: ModelView.tr.t("appIconWhite")}]
+            value: "glow"
+        }
+
+        PickerRow {
+            label: ModelView.tr.t("phoneLang")
+            options: [{value: "en", label: "English"}, {value: "de", label: "Deutsch"}, {value: "ja", label: "日本語"}]
+            value: "de"
+        }
+
+        PickerRow {
+            label: ModelView.tr.t("phoneLang")
+            options: []
+            value: ""
+        }
+    }
+
+    Caption {
+        text: "menu open"
+    }
+
+    GroupBox {
+        PickerRow {
+            id: open
+
+            label: ModelView.tr.t("appIcon")
+            options: [{value: "automatic", label: ModelView.tr.t("appIconAuto")},
+                {value: "glow", label: ModelView.tr.t("appIconGlow")},
+                {value: "black", label: ModelView.tr.t("appIconBlack")},
+                {value: "white", label: ModelView.tr.t("appIconWhite")}]
+            value: "black"
+        }
+    }
+
+    Timer {
+        running: true
+        interval: 0
+        onTriggered: open.openMenu()
+    }
+}
