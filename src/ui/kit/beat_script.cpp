@@ -27,7 +27,7 @@ void Beat::setCurve(const MotionCurve& curve)
 
 BeatScript::BeatScript(QQuickItem* parent)
     : QQuickItem(parent),
-      runner_(std::make_unique<BeatRunner>(ViewTiming::current().now, ViewTiming::current().makeTimer()))
+      runner_(std::make_unique<BeatRunner>(ViewTiming::current().now, ViewTiming::current().makeTimer(this)))
 {
     runner_->onWake([this] { emit progressed(); });
 }

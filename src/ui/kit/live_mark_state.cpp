@@ -8,14 +8,16 @@
 namespace velmora {
 
 LiveMarkState::LiveMarkState(QObject* parent)
-    : LiveMarkState(uptimeSeconds, WakeTimer::make(), WakeTimer::make(),
-                    [] { return QRandomGenerator::system()->generate64(); }, parent)
+    : QObject(parent), seeds_([] { return QRandomGenerator::system()->generate64(); }),
+      schedule_(std::make_unique<MarkSchedule>(ViewTiming::current().now, ViewTiming::current().makeTimer(this))),
+      hold_(ViewTiming::current().makeTimer(this))
 {
 }
 
 LiveMarkState::LiveMarkState(Clock now, std::unique_ptr<WakeTimer> schedule, std::unique_ptr<WakeTimer> hold, Seeds seeds,
                              QObject* parent)
-    : QObject(parent), seeds_(std::move(seeds)), schedule_(std::move(now), std::move(schedule)), hold_(std::move(hold))
+    : QObject(parent), seeds_(std::move(seeds)), schedule_(std::make_unique<MarkSchedule>(std::move(now), std::move(schedule))),
+      hold_(std::move(hold))
 {
 }
 
@@ -74,7 +76,7 @@ void LiveMarkState::updateLive(bool before)
         return;
     emit liveChanged();
     // Nothing of the previous life survives, in either direction.
-    schedule_.stop();
+    schedule_->stop();
     hold_->stop();
     change([&] {
         follow_.reset();
@@ -84,7 +86,7 @@ void LiveMarkState::updateLive(bool before)
     if (!live())
         return;
     life_.emplace(SeededRandom(seeds_()));
-    schedule_.start([this] { return life_->next(); },
+    schedule_->start([this] { return life_->next(); },
                     [this](const MarkAct& act, std::function<void()> done) { perform(act, std::move(done)); });
 }
 

@@ -36,7 +36,7 @@ class LiveMarkState : public QObject {
 public:
     using Seeds = std::function<std::uint64_t()>;
 
-    // On the uptime clock and event-loop timers, seeded from the system's random source.
+    // On the views' clock and timers (ViewTiming), seeded from the system's random source.
     explicit LiveMarkState(QObject* parent = nullptr);
     // For tests: `schedule` times the life's steps, `hold` the pauses inside an act.
     LiveMarkState(Clock now, std::unique_ptr<WakeTimer> schedule, std::unique_ptr<WakeTimer> hold, Seeds seeds,
@@ -73,7 +73,7 @@ private:
     void perform(const MarkAct& act, std::function<void()> done);
 
     Seeds seeds_;
-    MarkSchedule schedule_;
+    std::unique_ptr<MarkSchedule> schedule_;
     std::unique_ptr<WakeTimer> hold_;
     std::optional<MarkLife<>> life_;
     qreal size_ = 28;

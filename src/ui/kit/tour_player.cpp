@@ -7,7 +7,7 @@
 namespace velmora {
 
 TourPlayer::TourPlayer(QObject* parent)
-    : QObject(parent), now_(ViewTiming::current().now), timer_(ViewTiming::current().makeTimer())
+    : QObject(parent), now_(ViewTiming::current().now), timer_(ViewTiming::current().makeTimer(this))
 {
 }
 

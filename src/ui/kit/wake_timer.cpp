@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include <QPointer>
 #include <QTimer>
 
 namespace velmora {
@@ -18,12 +19,12 @@ namespace {
 
 class EventLoopWake final : public WakeTimer {
 public:
-    EventLoopWake()
+    explicit EventLoopWake(QObject* owner) : timer_(new QTimer(owner))
     {
         // A coarse timer may fire up to 5 % early; the loops would then only wait again.
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setSingleShot(true);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
+        timer_->setTimerType(Qt::PreciseTimer);
+        timer_->setSingleShot(true);
+        QObject::connect(timer_, &QTimer::timeout, [this] {
             // The wake may start the next wait.
             Wake wake = std::move(wake_);
             wake_ = nullptr;
@@ -37,27 +38,32 @@ public:
         wake_ = std::move(wake);
         constexpr double longest = std::numeric_limits<int>::max();
         const double ms = std::ceil(seconds * 1000.0);
-        timer_.start(ms > 0 ? static_cast<int>(std::min(ms, longest)) : 0);
+        timer_->start(ms > 0 ? static_cast<int>(std::min(ms, longest)) : 0);
     }
 
     void stop() override
     {
-        timer_.stop();
+        timer_->stop();
         wake_ = nullptr;
     }
 
-    bool pending() const override { return timer_.isActive(); }
+    bool pending() const override { return timer_->isActive(); }
+
+    ~EventLoopWake() override { delete timer_.data(); }
+    EventLoopWake(const EventLoopWake&) = delete;
+    EventLoopWake& operator=(const EventLoopWake&) = delete;
 
 private:
-    QTimer timer_;
+    // Gone only with its owner, which then no longer asks for wake-ups.
+    QPointer<QTimer> timer_;
     Wake wake_;
 };
 
 } // namespace
 
-std::unique_ptr<WakeTimer> WakeTimer::make()
+std::unique_ptr<WakeTimer> WakeTimer::make(QObject* owner)
 {
-    return std::make_unique<EventLoopWake>();
+    return std::make_unique<EventLoopWake>(owner);
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+class QObject;
+
 namespace velmora {
 
 // Seconds on a monotonic clock: what the timing loops (the tour player, the live mark) read.
@@ -24,15 +26,18 @@ public:
     virtual void stop() = 0;
     virtual bool pending() const = 0;
 
-    // The event loop's timer, to the millisecond and never early.
-    static std::unique_ptr<WakeTimer> make();
+    // The event loop's timer, to the millisecond and never early. Its QTimer is a child of
+    // `owner`, so that what an object has pending can be seen from it.
+    static std::unique_ptr<WakeTimer> make(QObject* owner = nullptr);
 };
 
-// The clock and the timers of the timing objects that QML makes (tour players, beat scripts): the
+// The clock and the timers of the timing objects that QML makes (tour players, beat scripts, the
+// live mark): the
 // uptime clock and the event loop's timer, unless a test has put in a fake it drives by hand.
 struct ViewTiming {
     Clock now;
-    std::function<std::unique_ptr<WakeTimer>()> makeTimer;
+    // A timer whose QTimer (if any) is a child of the owner.
+    std::function<std::unique_ptr<WakeTimer>(QObject* owner)> makeTimer;
 
     static const ViewTiming& current();
     // For tests, on the main thread; none puts the real ones back. Objects made before keep theirs.

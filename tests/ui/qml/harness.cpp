@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -227,7 +228,7 @@ void Harness::setDesktopDark(bool dark)
 void Harness::useFakeClock()
 {
     clock_ = std::make_shared<FakeClock>();
-    ViewTiming::replace(ViewTiming{[c = clock_] { return c->now; }, [c = clock_] { return std::make_unique<FakeWake>(c); }});
+    ViewTiming::replace(ViewTiming{[c = clock_] { return c->now; }, [c = clock_](QObject*) { return std::make_unique<FakeWake>(c); }});
 }
 
 void Harness::useRealClock()
@@ -305,6 +306,17 @@ public:
 };
 
 } // namespace
+
+int Harness::timersIn(QObject* object) const
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!object || !dispatcher)
+        return 0;
+    qsizetype count = dispatcher->registeredTimers(object).size();
+    for (QObject* child : object->findChildren<QObject*>())
+        count += dispatcher->registeredTimers(child).size();
+    return int(count);
+}
 
 int Harness::wakeUpsDuring(int ms) const
 {

@@ -71,6 +71,8 @@ public:
     // walking the window's accessibility tree: names, descriptions, values, help and the text of
     // text interfaces.
     Q_INVOKABLE QStringList accessibleTexts(QQuickItem* item) const;
+    // How many timers `object` and the objects inside it have registered (running timers).
+    Q_INVOKABLE int timersIn(QObject* object) const;
     // How many timer events reached any object while the event loop ran for `ms` milliseconds
     // (besides the one that ends the wait).
     Q_INVOKABLE int wakeUpsDuring(int ms) const;
