@@ -9,30 +9,30 @@ Gallery {
     GroupBox {
         Field {
             symbol: "key"
-            label: ModelView.tr.t("apiKey")
-            placeholder: ModelView.tr.t("apiKeyPlaceholder")
+            label: ModelView.tr.text("apiKey")
+            placeholder: ModelView.tr.text("apiKeyPlaceholder")
             text: "sk-live-0123456789"
             secure: true
             maxLength: 200
         }
 
         Field {
-            label: ModelView.tr.t("botName")
-            placeholder: ModelView.tr.t("botNamePlaceholder")
+            label: ModelView.tr.text("botName")
+            placeholder: ModelView.tr.text("botNamePlaceholder")
             text: ""
             maxLength: 60
         }
 
         Field {
             symbol: "pencil"
-            label: ModelView.tr.t("spokenName")
+            label: ModelView.tr.text("spokenName")
             text: "Küche 台所"
             fieldState: FieldState.Error
             maxLength: 60
         }
 
         Field {
-            label: ModelView.tr.t("botName")
+            label: ModelView.tr.text("botName")
             text: "kitchen-01"
             mono: true
             fieldState: FieldState.Success
@@ -48,7 +48,7 @@ Gallery {
         Field {
             id: focused
 
-            placeholder: ModelView.tr.t("botNamePlaceholder")
+            placeholder: ModelView.tr.text("botNamePlaceholder")
             text: ""
             maxLength: 60
         }

@@ -10,23 +10,23 @@ Gallery {
     GroupBox {
         PickerRow {
             symbol: "sparkles"
-            label: ModelView.tr.t("appIcon")
-            info: ModelView.tr.t("appIconNote")
-            options: [{value: "automatic", label: ModelView.tr.t("appIconAuto")},
-                {value: "glow", label: ModelView.tr.t("appIconGlow")},
-                {value: "black", label: ModelView.tr.t("appIconBlack")},
-                {value: "white", label: ModelView.tr.t("appIconWhite")}]
+            label: ModelView.tr.text("appIcon")
+            info: ModelView.tr.text("appIconNote")
+            options: [{value: "automatic", label: ModelView.tr.text("appIconAuto")},
+                {value: "glow", label: ModelView.tr.text("appIconGlow")},
+                {value: "black", label: ModelView.tr.text("appIconBlack")},
+                {value: "white", label: ModelView.tr.text("appIconWhite")}]
             value: "glow"
         }
 
         PickerRow {
-            label: ModelView.tr.t("phoneLang")
+            label: ModelView.tr.text("phoneLang")
             options: [{value: "en", label: "English"}, {value: "de", label: "Deutsch"}, {value: "ja", label: "日本語"}]
             value: "de"
         }
 
         PickerRow {
-            label: ModelView.tr.t("phoneLang")
+            label: ModelView.tr.text("phoneLang")
             options: []
             value: ""
         }
@@ -40,11 +40,11 @@ Gallery {
         PickerRow {
             id: open
 
-            label: ModelView.tr.t("appIcon")
-            options: [{value: "automatic", label: ModelView.tr.t("appIconAuto")},
-                {value: "glow", label: ModelView.tr.t("appIconGlow")},
-                {value: "black", label: ModelView.tr.t("appIconBlack")},
-                {value: "white", label: ModelView.tr.t("appIconWhite")}]
+            label: ModelView.tr.text("appIcon")
+            options: [{value: "automatic", label: ModelView.tr.text("appIconAuto")},
+                {value: "glow", label: ModelView.tr.text("appIconGlow")},
+                {value: "black", label: ModelView.tr.text("appIconBlack")},
+                {value: "white", label: ModelView.tr.text("appIconWhite")}]
             value: "black"
         }
     }
