@@ -39,7 +39,7 @@ struct Plane {
 };
 
 // Fixed-point reciprocal of a box width, so the average needs no division: a sum of at most
-// 255 × width times it stays within 32 bits.
+// 255 × width times it stays within 32 bits, and rounds to at most 255 (for widths below 257).
 std::uint32_t reciprocal(int width)
 {
     return ((1u << 16) + std::uint32_t(width) / 2) / std::uint32_t(width);
@@ -47,40 +47,26 @@ std::uint32_t reciprocal(int width)
 
 std::uint8_t average(std::uint32_t sum, std::uint32_t inverse)
 {
-    return std::uint8_t(std::min<std::uint32_t>(255, (sum * inverse + (1u << 15)) >> 16));
+    return std::uint8_t((sum * inverse + (1u << 15)) >> 16);
 }
 
-template <int C>
-void horizontalLines(const Plane& from, Plane& to, int radius)
+// The plane turned about its diagonal: lines become columns. Whole pixels move together.
+template <class Pixel>
+void transposeAs(const Plane& from, Plane& to)
 {
-    const std::uint32_t inverse = reciprocal(2 * radius + 1);
-    const int width = from.width;
     for (int y = 0; y < from.height; ++y) {
-        const std::uint8_t* src = from.bits + y * from.stride;
-        std::uint8_t* dst = to.bits + y * to.stride;
-        std::uint32_t sum[C] = {};
-        for (int x = 0; x <= std::min(radius, width - 1); ++x)
-            for (int c = 0; c < C; ++c)
-                sum[c] += src[x * C + c];
-        for (int x = 0; x < width; ++x) {
-            for (int c = 0; c < C; ++c)
-                dst[x * C + c] = average(sum[c], inverse);
-            if (const int add = x + radius + 1; add < width)
-                for (int c = 0; c < C; ++c)
-                    sum[c] += src[add * C + c];
-            if (const int drop = x - radius; drop >= 0)
-                for (int c = 0; c < C; ++c)
-                    sum[c] -= src[drop * C + c];
-        }
+        const auto* src = reinterpret_cast<const Pixel*>(from.bits + y * from.stride);
+        for (int x = 0; x < from.width; ++x)
+            *reinterpret_cast<Pixel*>(to.bits + x * to.stride + y * qsizetype(sizeof(Pixel))) = src[x];
     }
 }
 
-void horizontal(const Plane& from, Plane& to, int radius)
+void transpose(const Plane& from, Plane& to)
 {
     if (from.channels == 1)
-        horizontalLines<1>(from, to, radius);
+        transposeAs<std::uint8_t>(from, to);
     else
-        horizontalLines<4>(from, to, radius);
+        transposeAs<std::uint32_t>(from, to);
 }
 
 // Column sums slide down the rows, so every access runs along a line.
@@ -119,18 +105,38 @@ void gaussian(QImage& image, double sigma)
         return;
     if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_Alpha8)
         image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    std::vector<int> radii;
+    for (const int width : boxWidths(sigma))
+        if (width > 1)
+            radii.push_back((width - 1) / 2);
+    if (radii.empty())
+        return;
     const int channels = image.format() == QImage::Format_Alpha8 ? 1 : 4;
     Plane plane{image.bits(), image.width(), image.height(), image.bytesPerLine(), channels};
-    std::vector<std::uint8_t> scratch(std::size_t(plane.stride) * std::size_t(plane.height));
-    Plane temp{scratch.data(), plane.width, plane.height, plane.stride, channels};
+    // Box blurs may run in any order, and a pass down the columns runs along the lines' memory
+    // (so it vectorises): the passes across are passes down the turned picture.
+    const qsizetype turnedStride = qsizetype(plane.height) * channels;
+    std::vector<std::uint8_t> a(std::size_t(turnedStride) * std::size_t(plane.width));
+    std::vector<std::uint8_t> b(a.size());
+    Plane turned{a.data(), plane.height, plane.width, turnedStride, channels};
+    Plane spare{b.data(), plane.height, plane.width, turnedStride, channels};
     std::vector<std::uint32_t> sums;
-    for (const int width : boxWidths(sigma)) {
-        const int radius = (width - 1) / 2;
-        if (radius < 1)
-            continue;
-        horizontal(plane, temp, radius);
-        vertical(temp, plane, radius, sums);
+    transpose(plane, turned);
+    for (const int radius : radii) {
+        vertical(turned, spare, radius, sums);
+        std::swap(turned, spare);
     }
+    transpose(turned, plane);
+    std::vector<std::uint8_t> c(std::size_t(plane.stride) * std::size_t(plane.height));
+    Plane scratch{c.data(), plane.width, plane.height, plane.stride, channels};
+    Plane* from = &plane;
+    Plane* to = &scratch;
+    for (const int radius : radii) {
+        vertical(*from, *to, radius, sums);
+        std::swap(from, to);
+    }
+    if (from != &plane)
+        std::memcpy(plane.bits, scratch.bits, c.size());
 }
 
 namespace {
