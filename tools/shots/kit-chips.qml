@@ -12,7 +12,7 @@ Gallery {
     Chips {
         Layout.fillWidth: false
         Layout.preferredWidth: 640
-        label: "Examples"
+        label: ModelView.tr.text("phrase")
         items: ["What's the weather?", "Summarise my mail", "Translate this", "Set a timer", "Tell me a joke"]
     }
 
@@ -23,7 +23,7 @@ Gallery {
     Chips {
         Layout.fillWidth: false
         Layout.preferredWidth: 260
-        label: "Examples"
+        label: ModelView.tr.text("phrase")
         items: ["What's the weather?", "Summarise my mail", "Translate this", "Set a timer", "Tell me a joke"]
     }
 
@@ -34,7 +34,7 @@ Gallery {
     Chips {
         Layout.fillWidth: false
         Layout.preferredWidth: 260
-        label: "Examples"
+        label: ModelView.tr.text("phrase")
         items: []
     }
 

@@ -10,7 +10,7 @@ Gallery {
 
     Disclosure {
         Layout.preferredWidth: 360
-        title: "Advanced settings"
+        title: ModelView.tr.text("advanced")
         open: false
 
         Text {
@@ -26,7 +26,7 @@ Gallery {
 
     Disclosure {
         Layout.preferredWidth: 360
-        title: "Advanced settings"
+        title: ModelView.tr.text("advanced")
         open: true
 
         Rectangle {
