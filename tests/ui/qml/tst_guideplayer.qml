@@ -228,10 +228,15 @@ TestCase {
         verify(!g.player.forward);
 
         // A long caption takes two lines at most, in a row that keeps its height.
-        const height = caption.height;
+        compare(caption.parent.height, 40);
         g.captions = ["a", "b", "a caption long enough to need a third line in the row of this guide, and then some more words again and again"];
         tryCompare(caption, "lineCount", 2);
-        compare(caption.height, height);
+        verify(caption.truncated);
+        compare(caption.parent.height, 40);
+        // A script with tall lines keeps its second line too.
+        g.captions = ["a", "b", "次に、プライバシー設定で「このまま開く」をクリックして、もう一度開いてください。"];
+        tryCompare(caption, "lineCount", 2);
+        compare(caption.parent.height, 40);
     }
 
     function test_noCaptionsGiveOneSilentStep() {

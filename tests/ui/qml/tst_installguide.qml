@@ -3,8 +3,8 @@ import QtTest
 import Velmora
 import VelmoraTest
 
-// The install guide's scenes: their scripts as data, their first frames while playing, their last
-// frames at once when not playing, and where the pointer lands.
+// The install guide: its texts and steps, and its scenes' scripts as data, their first frames while
+// playing, their last frames at once when not playing, and where the pointer lands.
 TestCase {
     id: testCase
 
@@ -13,6 +13,23 @@ TestCase {
     when: windowShown
     width: 480
     height: 280
+
+    Component {
+        id: install
+
+        InstallGuide {
+            width: 460
+        }
+    }
+
+    Component {
+        id: menuBar
+
+        MenuBarScene {
+            width: 460
+            height: 250
+        }
+    }
 
     Component {
         id: zip
@@ -78,6 +95,9 @@ TestCase {
             {tag: "open anyway", scene: openAnyway, beats: [beat(0.5, Motion.easeInOut(0.9)), beat(1.0, Motion.easeOut(0.15))],
              first: {pointer: Qt.point(300, 40), click: false},
              last: {pointer: Qt.point(368, 74), click: true}},
+            {tag: "menu bar", scene: menuBar, beats: [beat(0.5, Motion.spring(0.45, 0.6)), beat(0.9, Motion.easeOut(0.25))],
+             first: {arrived: false, menu: false},
+             last: {arrived: true, menu: true}},
         ];
     }
 
@@ -196,5 +216,65 @@ TestCase {
         Harness.setDesktopDark(false);
         compare(icon.style, "glow");
         compare(findChild(s, "app").icon[0], icon);
+    }
+
+    function test_theMenuBarSceneOpensTheAppsMenu() {
+        Harness.useFakeClock();
+        const s = createTemporaryObject(menuBar, testCase, {play: true});
+        const glyph = findChild(s, "glyph");
+        const menu = findChild(s, "menu");
+        compare(glyph.opacity, 0);
+        compare(glyph.scale, 0.2);
+        compare(String(glyph.color), "#00000000");
+        compare(menu.opacity, 0);
+        const open = createTemporaryObject(menuBar, testCase, {play: false});
+        const openMenu = findChild(open, "menu");
+        compare(findChild(open, "glyph").scale, 1);
+        compare(String(findChild(open, "glyph").color), String(Theme.active));
+        compare(openMenu.opacity, 1);
+        compare(openMenu.y, menu.y + 6);
+        // It hangs below the bar, 96 in from the stage's right edge.
+        compare(openMenu.x + openMenu.width, open.width - 96);
+        compare(openMenu.width, 190);
+    }
+
+    function test_theGuideStepsThroughTheFiveScenes() {
+        Motion.reduce = true;
+        const g = createTemporaryObject(install, testCase);
+        const kinds = ["zip", "drag", "notOpened", "openAnyway", "menuBar"];
+        const checks = [s => s.opened && s.click, s => s.dropped, s => s.click, s => s.click, s => s.menu];
+        for (let i = 0; i < 5; ++i) {
+            g.player.go(i);
+            verify(!g.scene.play, kinds[i]);
+            verify(checks[i](g.scene), kinds[i] + " shows its last frame");
+        }
+        g.player.go(5);  // wraps to the first
+        verify(g.scene.opened);
+    }
+
+    function test_theGuide() {
+        Motion.reduce = true;
+        const g = createTemporaryObject(install, testCase);
+        compare(g.captions.length, 5);
+        compare(g.captions[0], ModelView.tr.text("guideZip"));
+        compare(g.captions[4], ModelView.tr.text("guideRuns"));
+        compare(g.stageHeight, 250);
+        compare(findChild(g, "next").help, ModelView.tr.text("guideNext"));
+        compare(findChild(g, "dot0").Accessible.name, ModelView.tr.fmt("guideStep", {n: "1", total: "5"}));
+        compare(findChild(g, "dot4").Accessible.name, ModelView.tr.fmt("guideStep", {n: "5", total: "5"}));
+        verify(!g.player.autoAdvance);
+        verify(!g.scene.play);
+
+        // A new language redraws the texts where they are, at the same step and scene.
+        g.player.go(2);
+        const scene = g.scene;
+        const done = findChild(scene, "done");
+        compare(done.text, ModelView.tr.text("done"));
+        Harness.setLanguage("de");
+        tryCompare(ModelView.tr, "lang", "de");
+        compare(done.text, "Fertig");
+        tryCompare(findChild(g, "caption"), "text", ModelView.tr.text("guideDone"));
+        compare(g.player.index, 2);
+        compare(g.scene, scene);
     }
 }

@@ -200,63 +200,69 @@ ColumnLayout {
             onClicked: root.step(() => tour.previous())
         }
 
-        Text {
-            id: caption
-
-            objectName: "caption"
+        // Exactly 40 high, so the row keeps its height from step to step; a second line of a script
+        // with tall lines may reach a little beyond rather than be cut.
+        Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 40
-            text: state.caption
-            textFormat: Text.PlainText
-            font.pixelSize: 15
-            font.weight: Font.DemiBold
-            color: Theme.foreground
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            Accessible.role: Accessible.StaticText
-            Accessible.name: state.captionName
 
-            // The old caption fades out, then the new one fades in.
-            SequentialAnimation {
-                id: captionSwap
+            Text {
+                id: caption
 
-                NumberAnimation {
-                    target: caption
-                    property: "opacity"
-                    to: 0
-                    duration: 100
-                    easing.type: Easing.BezierSpline
-                    easing.bezierCurve: Motion.easeIn(0.1).bezier
+                objectName: "caption"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                text: state.caption
+                textFormat: Text.PlainText
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                color: Theme.foreground
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                Accessible.role: Accessible.StaticText
+                Accessible.name: state.captionName
+
+                // The old caption fades out, then the new one fades in.
+                SequentialAnimation {
+                    id: captionSwap
+
+                    NumberAnimation {
+                        target: caption
+                        property: "opacity"
+                        to: 0
+                        duration: 100
+                        easing.type: Easing.BezierSpline
+                        easing.bezierCurve: Motion.easeIn(0.1).bezier
+                    }
+
+                    PropertyAction {
+                        target: state
+                        property: "captionIndex"
+                        value: tour.index
+                    }
+
+                    PauseAnimation {
+                        duration: 20
+                    }
+
+                    NumberAnimation {
+                        target: caption
+                        property: "opacity"
+                        to: 1
+                        duration: 250
+                        easing.type: Easing.BezierSpline
+                        easing.bezierCurve: Motion.easeOut(0.25).bezier
+                    }
                 }
 
-                PropertyAction {
-                    target: state
-                    property: "captionIndex"
-                    value: tour.index
-                }
+                Connections {
+                    target: tour
 
-                PauseAnimation {
-                    duration: 20
-                }
-
-                NumberAnimation {
-                    target: caption
-                    property: "opacity"
-                    to: 1
-                    duration: 250
-                    easing.type: Easing.BezierSpline
-                    easing.bezierCurve: Motion.easeOut(0.25).bezier
-                }
-            }
-
-            Connections {
-                target: tour
-
-                function onIndexChanged() {
-                    captionSwap.restart();
+                    function onIndexChanged() {
+                        captionSwap.restart();
+                    }
                 }
             }
         }

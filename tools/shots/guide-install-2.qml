@@ -1,0 +1,6 @@
+import QtQuick
+
+// The install guide at its step 2.
+InstallStep {
+    step: 1
+}

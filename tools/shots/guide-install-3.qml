@@ -1,0 +1,6 @@
+import QtQuick
+
+// The install guide at its step 3.
+InstallStep {
+    step: 2
+}

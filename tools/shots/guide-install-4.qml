@@ -1,0 +1,6 @@
+import QtQuick
+
+// The install guide at its step 4.
+InstallStep {
+    step: 3
+}
