@@ -23,6 +23,7 @@
 #include "model_states.hpp"
 #include "ui/model_world.hpp"
 #include "ui/pages/model_view.hpp"
+#include "ui/l10n.hpp"
 
 namespace velmora::test {
 
@@ -93,6 +94,19 @@ void Harness::setLanguage(const QString& code)
         return;
     }
     world_->model->setTr(world_->model->loadTr(*lang));
+}
+
+TrView* Harness::texts(const QString& code)
+{
+    const auto lang = langFromCode(code.toStdString());
+    if (!lang) {
+        qmlWarning(this) << "no such language: " << code;
+        return nullptr;
+    }
+    TrView*& view = texts_[*lang];
+    if (!view)
+        view = new TrView(L10n::load(*lang, VELMORA_TEST_RESOURCES), this);
+    return view;
 }
 
 Harness* Harness::create(QQmlEngine*, QJSEngine*)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -11,6 +12,7 @@
 
 #include "core/store/lang.hpp"
 #include "ui/app_env.hpp"
+#include "ui/pages/tr_view.hpp"
 
 class QQmlEngine;
 class QJSEngine;
@@ -47,6 +49,9 @@ public:
     Q_INVOKABLE void setDesktopDark(bool dark);
     // Switches the model's interface language, as a change in the settings does.
     Q_INVOKABLE void setLanguage(const QString& code);
+    // The interface texts of a language, read from the string tables without a model (a card shown
+    // with the phone in another language); null, with a warning, for an unknown code.
+    Q_INVOKABLE velmora::TrView* texts(const QString& code);
     // Changes to what the scripted host holds; the model sees them at its next refresh.
     Q_INVOKABLE void addBot(const QString& key, const QString& name);
     Q_INVOKABLE void addActivity(const QString& id, const QString& question, const QString& outcome);
@@ -101,6 +106,7 @@ private:
     std::unique_ptr<ModelWorld> world_;
     std::shared_ptr<FakeClock> clock_;
     QStringList opened_;
+    std::map<Lang, TrView*> texts_;
 };
 
 } // namespace velmora::test
