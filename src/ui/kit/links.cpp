@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 
+#include "core/store/service_address.hpp"
 #include "ui/kit/shared_instance.hpp"
 
 namespace velmora {
@@ -19,6 +20,19 @@ Links::Opener& opener()
 void Links::setOpener(Opener next)
 {
     opener() = std::move(next);
+}
+
+QUrl Links::privacyURL()
+{
+    static const QUrl url(QString::fromLatin1(privacyPage.data(), qsizetype(privacyPage.size())));
+    return url;
+}
+
+QUrl Links::keysURL()
+{
+    static const QUrl url(
+        QString::fromLatin1(ServiceAddress::keysPage.data(), qsizetype(ServiceAddress::keysPage.size())));
+    return url;
 }
 
 Links* Links::create(QQmlEngine*, QJSEngine*)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include <QObject>
 #include <QUrl>
@@ -19,9 +20,19 @@ class Links : public QObject {
     QML_ELEMENT
     QML_SINGLETON
 
+    // The maker's privacy page (settings, the home page's privacy note).
+    Q_PROPERTY(QUrl privacyURL READ privacyURL CONSTANT)
+    // The bot service's page where API keys are made (the API-key page).
+    Q_PROPERTY(QUrl keysURL READ keysURL CONSTANT)
+
 public:
+    static constexpr std::string_view privacyPage = "https://velmora.app/privacy";
+
     explicit Links(QObject* parent) : QObject(parent) {}
     static Links* create(QQmlEngine*, QJSEngine*);
+
+    static QUrl privacyURL();
+    static QUrl keysURL();
 
     static bool isWebAddress(const QUrl& url);
     // Opens `url` in the browser; false (and nothing opened) unless it is a web address.

@@ -26,6 +26,7 @@ constexpr std::array entries{
     Entry{"chevron.up.chevron.down", 0xe5d7, "unfold_more"},
     Entry{"clock.fill", 0xe8b5, "schedule"},
     Entry{"doc", 0xe24d, "insert_drive_file"},
+    Entry{"doc.on.doc", 0xe14d, "content_copy"},
     Entry{"doc.zipper", 0xeb2c, "folder_zip"},
     Entry{"dot.radiowaves.up.forward", 0xe1e2, "wifi_tethering"},
     Entry{"ellipsis", 0xe5d3, "more_horiz"},

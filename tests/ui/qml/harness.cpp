@@ -230,6 +230,12 @@ void Harness::release(const QString& call)
     w->script->release(call.toStdString());
 }
 
+bool Harness::waiting(const QString& call)
+{
+    auto* w = scripted("waiting");
+    return w && w->script->isWaiting(call.toStdString());
+}
+
 void Harness::setDesktopDark(bool dark)
 {
     if (!world_ || !world_->appearance) {

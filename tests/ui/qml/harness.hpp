@@ -60,6 +60,8 @@ public:
     // The scripted host's next call of that name ("saveKey", "subscribe") waits until release().
     Q_INVOKABLE void hold(const QString& call);
     Q_INVOKABLE void release(const QString& call);
+    // A call of that name waits for release().
+    Q_INVOKABLE bool waiting(const QString& call);
     // Light appearance, Reduce Motion back to the environment's, no model, nothing opened, the
     // real clock.
     Q_INVOKABLE void reset();

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace velmora {
+
+// Markdown shown by a Text: converted to the small HTML subset of Text.StyledText, which wraps
+// and sizes in layouts like plain text (a Markdown or rich Text keeps a stale size there).
+// Emphasis, strong emphasis and links keep their look; paragraphs and list items each start a
+// line; HTML inside the Markdown is text, never markup.
+class StyledMarkdown : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    explicit StyledMarkdown(QObject* parent = nullptr) : QObject(parent) {}
+
+    Q_INVOKABLE static QString from(const QString& markdown);
+};
+
+} // namespace velmora
