@@ -61,8 +61,10 @@ TEST_F(PageTask, AFollowUpOnTheModelOutlivesThePageButNotTheModel)
     ASSERT_TRUE(test::spinUntil([&] { return ran == 1; }));
     EXPECT_EQ(model->page(), Page::help);
 
+    // Asked once the model has shut down, so that no event loop turn of the shutdown can run it.
+    test::await(model->shutdown());
     onModelLater(*model, 10, [&](AppModel&) { ++ran; });
-    end();
+    model.reset();
     test::spinFor(30);
     EXPECT_EQ(ran, 1);
 }
