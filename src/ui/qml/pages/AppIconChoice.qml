@@ -30,13 +30,13 @@ T.AbstractButton {
         spacing: 5
 
         Item {
+            id: thumbnail
+
             Layout.alignment: Qt.AlignHCenter
             implicitWidth: 48.625
             implicitHeight: 48.625
 
-            // PLACEHOLDER: the mark stands in for IconArt (the icon on its canvas), still being
-            // drawn; swap in IconArt { size: 48; style: … } once it is on main.
-            MarkDrawing {
+            IconArt {
                 anchors.centerIn: parent
                 size: 48
                 style: root.choice === "automatic" ? "black" : root.choice
@@ -48,12 +48,12 @@ T.AbstractButton {
                 anchors.left: parent.left
                 anchors.top: parent.top
                 anchors.bottom: parent.bottom
-                anchors.leftMargin: (parent.width - 48) / 2
-                width: 24
+                width: parent.width / 2
                 clip: true
 
-                MarkDrawing {
-                    y: (parent.height - 48) / 2
+                IconArt {
+                    x: (thumbnail.width - width) / 2
+                    y: (parent.height - height) / 2
                     size: 48
                     style: "white"
                 }

@@ -111,7 +111,7 @@ ColumnLayout {
         Layout.rightMargin: 12
         spacing: 6
 
-        SiriOrbSlot {
+        SiriOrb {
             size: 18
         }
 

@@ -70,13 +70,13 @@ Item {
                 implicitHeight: part.rise + word.implicitHeight
                 baselineOffset: part.rise + word.baselineOffset
 
-                BotAvatarSlot {
+                BotAvatar {
                     visible: part.modelData.kind === "bot"
                     y: part.baselineOffset - rules.lift - height / 2
                     size: rules.pictureSide
                 }
 
-                SiriOrbSlot {
+                SiriOrb {
                     visible: part.modelData.kind === "siri"
                     y: part.baselineOffset - rules.lift - height / 2
                     size: rules.pictureSide
