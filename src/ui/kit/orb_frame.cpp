@@ -130,9 +130,9 @@ void paintSphere(QPainter& picture, const QRectF& square, double s, double t)
 void paintHalo(QPainter& picture, const QRectF& square, double s, double t)
 {
     const QRectF frame(0, 0, pictureRatio * s, pictureRatio * s);
-    // A glow this soft loses nothing when blurred at a few pixels a standard deviation.
+    // A glow this soft loses nothing when blurred at three pixels a standard deviation.
     const double sigma = Blur::sigmaOf(0.13 * s) * Blur::deviceScale(picture);
-    Blur::Layer halo(picture, frame, QImage::Format_Alpha8, std::min(1.0, 4 / sigma));
+    Blur::Layer halo(picture, frame, QImage::Format_Alpha8, std::min(1.0, 3 / sigma));
     const QPointF centre = halo.pixel(square.center());
     Pixels::disc(halo.image(), centre, 0.49 * s * halo.scale());
     halo.blur(0.13 * s);

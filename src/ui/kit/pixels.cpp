@@ -205,11 +205,17 @@ QImage colored(const QImage& cover, QPointF centre, const Ring& ring)
 
 void radial(QImage& image, QPointF centre, double radius, QRgb inner, QRgb outer)
 {
+    // Finer steps than a byte can show.
+    constexpr int steps = 1024;
+    std::array<QRgb, steps + 1> table{};
+    for (int i = 0; i <= steps; ++i)
+        table[std::size_t(i)] = mix(inner, outer, double(i) / steps);
+    const double scale = radius > 0 ? steps / radius : 0;
     for (int y = 0; y < image.height(); ++y) {
         QRgb* row = line(image, y);
         for (int x = 0; x < image.width(); ++x) {
             const double d = length(x + 0.5 - centre.x(), y + 0.5 - centre.y());
-            row[x] = mix(inner, outer, std::clamp(d / radius, 0.0, 1.0));
+            row[x] = radius > 0 ? table[std::size_t(std::min(steps, int(d * scale + 0.5)))] : outer;
         }
     }
 }
