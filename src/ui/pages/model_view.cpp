@@ -93,6 +93,7 @@ void ModelView::attach(AppModel& model)
     showAll();
     if (!was)
         emit attachedChanged();
+    emit shownModelChanged();
 }
 
 void ModelView::detach()
@@ -103,6 +104,7 @@ void ModelView::detach()
         return;
     showAll();
     emit attachedChanged();
+    emit shownModelChanged();
 }
 
 void ModelView::unlink()

@@ -216,6 +216,8 @@ public:
 
 signals:
     void attachedChanged();
+    // Another model is shown, or none.
+    void shownModelChanged();
     void trChanged();
     void phoneTrChanged();
     void loadedChanged();

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <initializer_list>
+
+#include <QList>
+#include <QMetaObject>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -24,10 +28,24 @@ public:
     explicit Presenter(QObject* parent = nullptr);
 
 protected:
+    using ModelSignal = void (AppModel::*)();
+
     // The model the views show; null when none is attached (then actions do nothing).
     static AppModel* model();
     // The interface's texts now.
     static const Tr& tr();
+
+    // From now on modelChanged() runs whenever the shown model tells of one of `told`, and
+    // whenever a model is attached or detached. A derived constructor calls it once.
+    void watch(std::initializer_list<ModelSignal> told);
+    // What the watched signals mean to the presenter; nothing by default.
+    virtual void modelChanged() {}
+
+private:
+    void relink();
+
+    QList<ModelSignal> watched_;
+    QList<QMetaObject::Connection> links_;
 };
 
 } // namespace velmora
