@@ -198,6 +198,10 @@ ShortcutStepPresenter::Shown ShortcutStepPresenter::work() const
     if (!preview_)
         return out;
     const ShortcutPreview& p = preview_->value;
+    QStringList words;
+    for (const auto& line : p.exchange)
+        words << qs(line.text);
+    out.exchangeText = words.join(u'\n');
     out.numberOnly = qlist(p.numberOnly);
     out.placeholder = qs(p.name);
     out.phraseError = p.blocking();

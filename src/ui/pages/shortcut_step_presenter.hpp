@@ -52,6 +52,8 @@ class ShortcutStepPresenter : public velmora::Presenter {
     // The stored preview (shown while a newer one loads).
     // Its exchange; roles user text first (the opening line said to Siri).
     Q_PROPERTY(velmora::KeyedListModel* exchange READ exchange CONSTANT)
+    // Its lines' words in order, one a line (what accessibility reads of the exchange).
+    Q_PROPERTY(QString exchangeText READ exchangeText NOTIFY changed)
     // Its blocking problems; roles code text.
     Q_PROPERTY(velmora::KeyedListModel* problems READ problems CONSTANT)
     Q_PROPERTY(QStringList numberOnly READ numberOnly NOTIFY changed)
@@ -95,6 +97,7 @@ public:
     KeyedListModel* entryBots() const { return entryBots_; }
     bool noEntryBots() const { return shown_.noEntryBots; }
     KeyedListModel* exchange() const { return exchange_; }
+    QString exchangeText() const { return shown_.exchangeText; }
     KeyedListModel* problems() const { return problems_; }
     QStringList numberOnly() const { return shown_.numberOnly; }
     QString placeholder() const { return shown_.placeholder; }
@@ -145,6 +148,7 @@ private:
         QVariantList botOptions;
         QVariantList replaceOptions;
         bool noEntryBots = false;
+        QString exchangeText;
         QStringList numberOnly;
         QString placeholder;
         bool phraseError = false;
