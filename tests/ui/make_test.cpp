@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/shortcut/signer.hpp"
 #include "core/store/file_util.hpp"
 #include "ui/app_error.hpp"
 #include "ui/model_fixture.hpp"
@@ -218,6 +219,32 @@ TEST_F(Making, SigningWithoutConsentIssuesNothing)
     EXPECT_TRUE(script->orders.empty());
     EXPECT_EQ(lastToast(), m.tr()["errors.signing-consent"]);
     EXPECT_EQ(logged("shortcut-build"), 0u);
+}
+
+// Linux has no signing tool unless one is configured: a signed make would only fail, so the
+// Shortcut is made unsigned, whatever consent was given.
+TEST_F(Making, WithoutASigningToolShortcutsAreMadeUnsigned)
+{
+    if (Signer::available())
+        GTEST_SKIP() << "this machine has a signing tool";
+    script->settings.appleSigning = true;
+    script->credential = Credential{"sk-test", CredentialSource::saved};
+    script->bots = {bot("kitchen", "11")};
+    script->artifacts = dir / "data" / "Shortcuts";
+    auto e = env();
+    e.sign = {};
+    auto& m = make(e);
+    EXPECT_FALSE(m.canSign());
+    test::await(m.refresh());
+    const auto made = test::await(m.makeShortcut(ask("kitchen"), true));
+    ASSERT_TRUE(made) << lastToast();
+    EXPECT_FALSE(made->isSigned);
+    ASSERT_EQ(script->orders.size(), 1u);
+    EXPECT_FALSE(script->orders[0].sign);
+    EXPECT_FALSE(script->orders[0].signer);
+
+    model.reset();
+    EXPECT_TRUE(make().canSign()) << "a configured signer signs";
 }
 
 // The consent is taken back after the making began: the maker's hook refuses and the token goes.

@@ -43,6 +43,8 @@ struct ModelWorld {
         e.userHome = dir / "user";
         e.fakeLoginItem = true;
         e.placement = AppPlacement::applications;
+        // The scripted host signs by itself; the model needs to know that signing is possible.
+        e.sign = AppEnv::copyingSigner;
         e.library = [calls = libraryCalls] {
             ++*calls;
             return std::optional<std::vector<std::string>>(std::vector<std::string>{"Ask Kitchen"});

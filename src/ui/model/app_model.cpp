@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include "core/shortcut/shortcut_maker.hpp"
+#include "core/shortcut/signer.hpp"
 #include "ui/desktop.hpp"
 #include "ui/error_text.hpp"
 #include "ui/l10n.hpp"
@@ -54,6 +55,7 @@ AppModel::AppModel(AppEnv env, Setup setup)
     if (setup_.program.empty())
         setup_.program = AppPlacements::runningBundle();
     placement_ = env_.placement ? *env_.placement : AppPlacements::of(setup_.program, Home::userHome());
+    canSign_ = bool(env_.sign) || Signer::available();
     if (env_.fakeLoginItem) {
         auto fake = std::make_unique<FakeLoginItems>();
         fake->translocated = placement_ == AppPlacement::translocated;

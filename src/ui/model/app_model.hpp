@@ -172,6 +172,9 @@ public:
     ModelBackend& host() { return *backend_; }
     LoginItems& loginItems() { return *loginItems_; }
     AppPlacement placement() const { return placement_; }
+    // Shortcuts can be signed here: by the developer signer, or the system's signing tool is
+    // installed. Without either, every Shortcut is made unsigned.
+    bool canSign() const { return canSign_; }
 
     // Observed fields.
     const Snapshot& snapshot() const { return snapshot_; }
@@ -338,7 +341,7 @@ public:
 
 private:
     // Shortcut making and delivery.
-    UiTask<ShortcutBuild> makeSteps(ShortcutInput input, bool sign);
+    UiTask<ShortcutBuild> makeSteps(ShortcutInput input, bool askedToSign);
     UiTask<void> addSteps(std::string id);
     UiTask<void> revealSteps(std::string id);
     UiTask<DownloadLink> linkSteps(std::string id);
@@ -543,6 +546,7 @@ private:
     Home home_;
     std::unique_ptr<ModelBackend> backend_;
     AppPlacement placement_ = AppPlacement::elsewhere;
+    bool canSign_ = false;
     std::shared_ptr<LoginItems> loginItems_;  // shared with the worker that reads its state
 
     // Observed.

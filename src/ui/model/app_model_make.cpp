@@ -144,8 +144,10 @@ UiTask<bool> AppModel::giveSigningConsent()
     co_return snapshot_.appleSigning;
 }
 
-UiTask<ShortcutBuild> AppModel::makeSteps(ShortcutInput input, bool sign)
+UiTask<ShortcutBuild> AppModel::makeSteps(ShortcutInput input, bool askedToSign)
 {
+    // Without a signing tool signing can only fail: the Shortcut is made unsigned instead.
+    const bool sign = askedToSign && canSign_;
     const ShortcutKind kind = kindOf(input);
     const auto replaces = given(input.replaces);
     const bool otherAccount = input.otherAccount;

@@ -169,6 +169,7 @@ void ModelView::showWindow()
     toasts_->show(model_ ? model_->toasts() : AppModel::ToastList{});
     set(placement_, model_ ? QmlValues::text(rawValue(model_->placement())) : QString(),
         &ModelView::placementChanged);
+    set(canSign_, model_ && model_->canSign(), &ModelView::canSignChanged);
 }
 
 void ModelView::showSnapshot()

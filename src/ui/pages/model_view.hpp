@@ -61,6 +61,8 @@ class ModelView : public QObject {
     Q_PROPERTY(QString windowNote READ windowNote NOTIFY windowNoteChanged)
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
     Q_PROPERTY(QString placement READ placement NOTIFY placementChanged)
+    // Shortcuts can be signed here (a signing tool or the developer signer); else all are unsigned.
+    Q_PROPERTY(bool canSign READ canSign NOTIFY canSignChanged)
 
     // The stores and the gateway.
     Q_PROPERTY(velmora::SnapshotValue snapshot READ snapshot NOTIFY snapshotChanged)
@@ -122,6 +124,7 @@ public:
     QString windowNote() const { return windowNote_; }
     static QString appVersion();
     QString placement() const { return placement_; }
+    bool canSign() const { return canSign_; }
     const SnapshotValue& snapshot() const { return snapshot_; }
     BotListModel* bots() const { return bots_; }
     TokenListModel* tokens() const { return tokens_; }
@@ -225,6 +228,7 @@ signals:
     void visitChanged();
     void windowNoteChanged();
     void placementChanged();
+    void canSignChanged();
     void snapshotChanged();
     void statusChanged();
     void startFailedChanged();
@@ -292,6 +296,7 @@ private:
     ToastListModel* toasts_;
     QString windowNote_;
     QString placement_;
+    bool canSign_ = false;
     SnapshotValue snapshot_;
     BotListModel* bots_;
     TokenListModel* tokens_;

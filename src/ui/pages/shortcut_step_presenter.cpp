@@ -166,8 +166,10 @@ std::string ShortcutStepPresenter::currentKey() const
 ShortcutStepPresenter::Shown ShortcutStepPresenter::work() const
 {
     Shown out;
+    out.choices = choices_;
     const AppModel* m = model();
-    const auto titles = ShortcutStep::titles(m && m->snapshot().appleSigning);
+    const bool asks = m && ShortcutStep::asksConsent(m->snapshot().appleSigning, m->canSign());
+    const auto titles = ShortcutStep::titles(asks);
     out.titleKey = qs(std::string(titles.title));
     out.failedKey = qs(std::string(titles.failed));
     if (!m)
@@ -189,7 +191,7 @@ ShortcutStepPresenter::Shown ShortcutStepPresenter::work() const
                                                           t[std::string(ShortcutStep::stateLabelKey(token))]));
     }
     out.noEntryBots = choices_.entry && !target;
-    out.asksConsent = !s.appleSigning;
+    out.asksConsent = asks;
     out.previewError = qs(previewError_.value_or(""));
 
     const bool current = preview_ && preview_->key == currentKey();
@@ -320,7 +322,10 @@ void ShortcutStepPresenter::make()
         return;
     setPhase(ButtonPhase::Busy);
     done_.stop();
-    follow(this, m->signAndMake(ShortcutStep::input(choices_, m->snapshot())),
+    ShortcutInput input = ShortcutStep::input(choices_, m->snapshot());
+    // Without a way to sign there is nothing to consent to: the model makes the Shortcut unsigned.
+    auto making = m->canSign() ? m->signAndMake(std::move(input)) : m->makeShortcut(std::move(input), true);
+    follow(this, std::move(making),
            [this](AppModel::OptionalBuild build) {
                if (!build) {
                    setPhase(ButtonPhase::Failed);
@@ -334,8 +339,7 @@ void ShortcutStepPresenter::make()
 
 void ShortcutStepPresenter::submit()
 {
-    const AppModel* m = model();
-    if (m && m->snapshot().appleSigning && shown_.canMake)
+    if (model() && !shown_.asksConsent && shown_.canMake)
         make();
 }
 

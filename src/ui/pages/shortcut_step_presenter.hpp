@@ -72,7 +72,7 @@ class ShortcutStepPresenter : public velmora::Presenter {
     Q_PROPERTY(int phase READ phase NOTIFY changed)
     Q_PROPERTY(QString titleKey READ titleKey NOTIFY changed)
     Q_PROPERTY(QString failedKey READ failedKey NOTIFY changed)
-    // Signing has not been consented to yet.
+    // Making will ask for the consent to sign (not given yet, and there is a way to sign).
     Q_PROPERTY(bool asksConsent READ asksConsent NOTIFY changed)
 
 public:
@@ -120,7 +120,7 @@ public:
     Q_INVOKABLE void tick(const QString& key, bool on);
     // Makes the Shortcut (signing consent on the way) unless the button is disabled.
     Q_INVOKABLE void make();
-    // Return in the phrase field: makes only when the button could and signing is consented to.
+    // Return in the phrase field: makes only when the button could and nothing is left to consent to.
     Q_INVOKABLE void submit();
 
     const ShortcutChoices& choices() const { return choices_; }
@@ -142,6 +142,7 @@ private:
     };
     // What the page reads, compared before and after each change.
     struct Shown {
+        ShortcutChoices choices;
         QString langValue;
         QString replacesValue;
         bool showsBotPicker = false;

@@ -162,11 +162,16 @@ std::string_view stateLabelKey(const TokenView& token)
     return token.usedAt ? "stateTrying" : "statePending";
 }
 
-Titles titles(bool appleSigning)
+Titles titles(bool asksConsent)
 {
-    if (appleSigning)
+    if (!asksConsent)
         return Titles{"build", "building", "built", "retry"};
     return Titles{"signAndMake", "building", "built", "signAndMake"};
+}
+
+bool asksConsent(bool appleSigning, bool canSign)
+{
+    return canSign && !appleSigning;
 }
 
 } // namespace velmora::ShortcutStep

@@ -85,7 +85,10 @@ struct Titles {
     std::string_view failed;
     bool operator==(const Titles&) const = default;
 };
-Titles titles(bool appleSigning);
+// `asksConsent`: making will first ask for the consent to sign.
+Titles titles(bool asksConsent);
+// Making asks for the consent to sign: it was not given, and there is a way to sign.
+bool asksConsent(bool appleSigning, bool canSign);
 
 } // namespace ShortcutStep
 

@@ -192,8 +192,11 @@ TEST(ShortcutStepRules, MakingNeedsATargetAndACurrentPreviewWithoutBlockingProbl
 
 TEST(ShortcutStepRules, TitlesHintsAndStateLabels)
 {
-    EXPECT_EQ(Step::titles(true), (Step::Titles{"build", "building", "built", "retry"}));
-    EXPECT_EQ(Step::titles(false), (Step::Titles{"signAndMake", "building", "built", "signAndMake"}));
+    EXPECT_EQ(Step::titles(false), (Step::Titles{"build", "building", "built", "retry"}));
+    EXPECT_EQ(Step::titles(true), (Step::Titles{"signAndMake", "building", "built", "signAndMake"}));
+    EXPECT_TRUE(Step::asksConsent(false, true));
+    EXPECT_FALSE(Step::asksConsent(true, true));
+    EXPECT_FALSE(Step::asksConsent(false, false)) << "nothing to consent to without a way to sign";
 
     EXPECT_EQ(Step::hintKey("wrong-script"), "hintScript");
     EXPECT_EQ(Step::hintKey("bad-start"), "hintStart");
@@ -300,7 +303,11 @@ TEST_F(ShortcutPage, AsksAtOnceThenWaitsForAPauseInTheTyping)
     ASSERT_TRUE(test::spinUntil([&] { return page.previewsAsked() == 2; }));
     ASSERT_TRUE(test::spinUntil([&] { return page.canMake(); }));
 
+    QSignalSpy changed(&page, &ShortcutStepPresenter::changed);
     page.setConversation(false);
+    EXPECT_EQ(changed.size(), 1) << "a choice the page shows tells of its change";
+    page.setConversation(false);
+    EXPECT_EQ(changed.size(), 1);
     test::spinFor(250);
     EXPECT_EQ(page.previewsAsked(), 2) << "conversation mode is not part of the preview";
     EXPECT_TRUE(page.canMake());

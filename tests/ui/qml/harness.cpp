@@ -14,7 +14,9 @@
 #include <QJSEngine>
 #include <QtQml/qqmlinfo.h>
 
+#include "core/store/credentials.hpp"
 #include "core/store/home.hpp"
+#include "ui/dev_seed.hpp"
 #include "ui/app_prefs.hpp"
 #include "ui/kit/motion.hpp"
 #include "ui/kit/wake_timer.hpp"
@@ -129,7 +131,20 @@ QStringList Harness::states()
     return ModelStates::names();
 }
 
-void Harness::start(bool scripted, const QString& state)
+void Harness::startWithBotService(const QStringList& bots)
+{
+    stopModel();
+    bdk_ = std::make_unique<FakeBdk>();
+    start(false, QStringLiteral("first-start"), bdk_->baseURL());
+    if (!world_ || !world_->model)
+        return;
+    for (const auto& name : bots) {
+        if (!await(world_->model->createBot(name.toStdString())))
+            qmlWarning(this) << "the bot " << name << " was not added";
+    }
+}
+
+void Harness::start(bool scripted, const QString& state, const std::string& bdkBaseURL)
 {
     stopModel();
     world_ = std::make_unique<ModelWorld>();
@@ -145,11 +160,14 @@ void Harness::start(bool scripted, const QString& state)
     setup.openUrl = [this](const std::string& url) { openUrl(QUrl(QString::fromStdString(url))); };
     if (!scripted) {
         setup.backend = {};
+        env.sign = {};  // as on Linux: no signing tool
         env.port = 0;
         env.bind = "127.0.0.1";
-        env.bdkBaseURL = std::string(AppEnv::deadEnd);
+        env.bdkBaseURL = bdkBaseURL.empty() ? std::string(AppEnv::deadEnd) : bdkBaseURL;
         Home home(*env.home);
         home.prepare();
+        if (!bdkBaseURL.empty())
+            Credentials(home.apiKey(), env.userHome).save(DevSeed::fakeKey);
         AppPrefs prefs;
         prefs.keepAwake = false;  // no logind in a test
         prefs.save(home);
@@ -169,6 +187,7 @@ void Harness::stopModel()
         return;
     world_->end();
     world_.reset();
+    bdk_.reset();
 }
 
 ModelWorld* Harness::scripted(const char* action)
@@ -204,6 +223,17 @@ void Harness::addActivity(const QString& id, const QString& question, const QStr
         r.outcome = outcome.toStdString();
         w->script->activity.insert(w->script->activity.begin(), std::move(r));
     }
+}
+
+QString Harness::tokenMode(const QString& tokenId) const
+{
+    if (!world_ || !world_->model)
+        return {};
+    for (const auto& t : world_->model->snapshot().tokens) {
+        if (t.id == tokenId.toStdString() && t.mode)
+            return QString::fromLatin1(text(*t.mode).data());
+    }
+    return {};
 }
 
 void Harness::refresh()

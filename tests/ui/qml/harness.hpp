@@ -11,6 +11,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "core/store/lang.hpp"
+#include "support/fake_bdk.hpp"
 #include "ui/app_env.hpp"
 #include "ui/pages/tr_view.hpp"
 
@@ -43,6 +44,9 @@ public:
     Q_INVOKABLE void startModel(bool scripted = true);
     // Starts a model over the scripted host in a named state ("home") and waits for its launch.
     Q_INVOKABLE void startState(const QString& state);
+    // Starts a model over the gateway host on a loopback port with the bot service faked on
+    // another, a saved API key, and the named bots created on the service and added; waits for all.
+    Q_INVOKABLE void startWithBotService(const QStringList& bots);
     static QStringList states();
     // Shuts the model down and destroys it (nothing when none runs).
     Q_INVOKABLE void stopModel();
@@ -55,6 +59,8 @@ public:
     // Changes to what the scripted host holds; the model sees them at its next refresh.
     Q_INVOKABLE void addBot(const QString& key, const QString& name);
     Q_INVOKABLE void addActivity(const QString& id, const QString& question, const QString& outcome);
+    // The kind of an issued Shortcut ("single", "conversation", "entry"), "" for no such token.
+    Q_INVOKABLE QString tokenMode(const QString& tokenId) const;
     // Refreshes the model now and waits for it.
     Q_INVOKABLE void refresh();
     // The scripted host's next call of that name ("saveKey", "subscribe") waits until release().
@@ -101,12 +107,13 @@ signals:
     void openedChanged();
 
 private:
-    void start(bool scripted, const QString& state);
+    void start(bool scripted, const QString& state, const std::string& bdkBaseURL = {});
     // The running scripted world; null, with a warning naming `action`, when none runs.
     ModelWorld* scripted(const char* action);
 
     std::unique_ptr<ModelWorld> world_;
     std::shared_ptr<FakeClock> clock_;
+    std::unique_ptr<FakeBdk> bdk_;  // while a model talks to the faked bot service
     QStringList opened_;
     std::map<Lang, TrView*> texts_;
 };
