@@ -56,14 +56,14 @@ class ShortcutStepPresenter : public velmora::Presenter {
     Q_PROPERTY(QString exchangeText READ exchangeText NOTIFY changed)
     // Its blocking problems; roles code text.
     Q_PROPERTY(velmora::KeyedListModel* problems READ problems CONSTANT)
-    Q_PROPERTY(QStringList numberOnly READ numberOnly NOTIFY changed)
+    Q_PROPERTY(QList<QString> numberOnly READ numberOnly NOTIFY changed)
     Q_PROPERTY(QString placeholder READ placeholder NOTIFY changed)
     Q_PROPERTY(bool phraseError READ phraseError NOTIFY changed)
     // The hint of the first advice ("" for none) and the name it offers ("" for none).
     Q_PROPERTY(QString hintKey READ hintKey NOTIFY changed)
     Q_PROPERTY(QString hintAlternative READ hintAlternative NOTIFY changed)
     // Other names to pick, when there is no hint.
-    Q_PROPERTY(QStringList alternatives READ alternatives NOTIFY changed)
+    Q_PROPERTY(QList<QString> alternatives READ alternatives NOTIFY changed)
     // The error of the last failed preview; "" for none.
     Q_PROPERTY(QString previewError READ previewError NOTIFY changed)
 

@@ -127,14 +127,13 @@ Rectangle {
                 }
             }
 
-            // The orb's place beside Siri's bubble, on its bottom line.
-            Item {
+            // Beside Siri's bubble, on its bottom line.
+            SiriOrb {
                 id: orb
 
                 visible: !line.user
                 y: bubble.y + bubble.height - height
-                width: 28
-                height: 28
+                size: 28
             }
         }
     }
