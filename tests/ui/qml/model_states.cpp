@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "core/store/file_util.hpp"
+#include "core/store/home.hpp"
+#include "ui/app_prefs.hpp"
 #include "ui/dev_seed.hpp"
 #include "ui/model_world.hpp"
 
@@ -116,6 +118,17 @@ void home(ModelWorld& w)
     w.script->tokens.push_back(kitchen);  // after the last use of `used`
 }
 
+// The Siri language was English and is German now: both Shortcuts are offered for remaking.
+void languageChanged(ModelWorld& w)
+{
+    w.script->settings.siriLang = "de-DE";
+    Home home(w.dir / "data");
+    home.prepare();
+    AppPrefs prefs = AppPrefs::load(home);
+    prefs.siriLangBefore = "en-US";
+    prefs.save(home);
+}
+
 struct State {
     const char* name;
     std::function<void(ModelWorld&)> add;
@@ -130,6 +143,7 @@ const std::vector<State>& states()
         {"bots", bots},
         {"shortcut", shortcut},
         {"home", home},
+        {"language-changed", languageChanged},
     };
     return all;
 }

@@ -16,6 +16,7 @@ struct ModelWorld;
 //   bots         two bots, "velmora" and "Kitchen"
 //   shortcut     a Shortcut made and not yet installed (its file on disk)
 //   home         set up: a Shortcut in use and answering, a second one made, recent activity
+//   language-changed  the Siri language changed from English to German since both were made
 namespace ModelStates {
 
 QStringList names();
