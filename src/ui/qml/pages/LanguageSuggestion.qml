@@ -70,4 +70,18 @@ ColumnLayout {
             onClicked: offer.make()
         }
     }
+
+    SignConsentNote {
+        Layout.leftMargin: 12
+        Layout.rightMargin: 12
+        Layout.bottomMargin: 8
+        visible: opacity > 0
+        opacity: offer.asksConsent ? 1 : 0
+
+        Behavior on opacity {
+            NumberAnimation {
+                duration: 200
+            }
+        }
+    }
 }

@@ -204,8 +204,11 @@ ColumnLayout {
                     objectName: "conversation"
                     Layout.leftMargin: 8
                     text: root.tr.text("conversation")
-                    on: step.conversation
-                    onFlipped: on => step.conversation = on
+                    checked: step.conversation
+                    onToggled: {
+                        step.conversation = checked;
+                        checked = Qt.binding(() => step.conversation);
+                    }
                 }
             }
         }
@@ -293,6 +296,10 @@ ColumnLayout {
                 disabled: !step.canMake
                 onClicked: step.make()
             }
+        }
+
+        SignConsentNote {
+            visible: step.asksConsent
         }
     }
 }
