@@ -1,5 +1,6 @@
 // state: bots
 import QtQuick
+import QtQuick.Layouts
 import Velmora
 
 // The Shortcut page for several bots (an entry Shortcut), as a draft from another page asks, with
@@ -12,6 +13,7 @@ Gallery {
     Loader {
         id: page
 
+        Layout.fillWidth: true
         active: false
 
         sourceComponent: ShortcutStep {}
