@@ -2,8 +2,8 @@
 //   velmora-shots --out DIR [--lang CODE] [--dark] [--scale N] [NAME...]
 //   velmora-shots --list
 // A shot is one QML file tools/shots/<name>.qml (a lower-case name; capitalised files there are
-// helpers the shots share); every known shot is rendered when no name is given. The views see a
-// real app model over a temporary data folder with the scripted host of the tests (the Harness
+// helpers the shots share); every known shot is rendered when no name is given. Each shot sees a
+// real app model of its own over a temporary data folder with the scripted host of the tests (the Harness
 // of tests/ui/qml), in the language and appearance asked for, in the state that the shot names on
 // a line of its own, "// state: home" (tests/ui/qml/model_states.hpp), else "first-start".
 // Exits 1 when a shot fails or any warning was printed while rendering, 2 on a bad command line.
@@ -216,7 +216,6 @@ int main(int argc, char** argv)
     test::Harness::setDefaults(langFromCode(options.lang.toStdString()),
                                options.dark ? Appearance::dark : Appearance::light);
     test::Harness world(nullptr);
-    QString shown;  // the state of the running model
 
     QQmlEngine engine;
     ViewEngine::prepare(engine);
@@ -227,10 +226,8 @@ int main(int argc, char** argv)
             ok = false;
             continue;
         }
-        if (state != shown) {
-            world.startState(state);
-            shown = state;
-        }
+        // A model of its own: a shot may change what the model holds (remove a key, show a build).
+        world.startState(state);
         ok = render(engine, name, out) && ok;
     }
     if (warnings > 0) {

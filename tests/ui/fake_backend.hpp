@@ -349,6 +349,9 @@ public:
         if (s_->keyWriteFails)
             throw StoreError("cannot remove api-key");
         s_->savedKey.reset();
+        // The saved key was the one in use: the model now finds none.
+        if (s_->credential && s_->credential->source == CredentialSource::saved)
+            s_->credential.reset();
     }
     UiTask<bool> recordVerdict(std::int64_t generation, bool accepted, bool onlyIfUnchecked) override
     {

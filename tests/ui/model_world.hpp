@@ -35,6 +35,7 @@ struct ModelWorld {
     FakeAppearance* appearance = nullptr;  // owned by the model once it asked for it
     int activations = 0;
     std::vector<std::string> opened;  // web pages opened
+    AppPlacement placement = AppPlacement::applications;  // where the program seems to run from
 
     AppEnv env() const
     {
@@ -42,7 +43,7 @@ struct ModelWorld {
         e.home = dir / "data";
         e.userHome = dir / "user";
         e.fakeLoginItem = true;
-        e.placement = AppPlacement::applications;
+        e.placement = placement;
         // The scripted host signs by itself; the model needs to know that signing is possible.
         e.sign = AppEnv::copyingSigner;
         e.library = [calls = libraryCalls] {

@@ -37,6 +37,7 @@ Palette Palette::of(bool dark)
     p.popover = dynamic(0xF7F7F7, 0x333333, dark);
     p.onPrimary = Colors::rgb(0xFFFFFF);
     p.focusRing = Colors::withOpacity(p.primary, 0.5);
+    p.dim = Colors::rgb(0x000000, dark ? 0.45 : 0.2);
     return p;
 }
 

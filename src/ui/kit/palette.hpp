@@ -9,7 +9,7 @@ namespace velmora {
 
 // The interface's named colours in one appearance. The first eleven are the theme's own; the rest
 // stand in for the desktop colours that the views around them need (window, button face, popover,
-// tertiary label, text on the accent colour).
+// tertiary label, text on the accent colour, the shade behind a sheet).
 struct Palette {
     QColor card;         // a quaternary system fill: group boxes
     QColor fill;         // a tertiary system fill
@@ -30,6 +30,7 @@ struct Palette {
     QColor popover;        // a popover's or menu's background
     QColor onPrimary;      // text and symbols on an accent fill
     QColor focusRing;      // the keyboard focus ring: the accent at 0.5
+    QColor dim;            // the shade over the window behind a modal sheet
 
     static Palette of(bool dark);
 };

@@ -38,6 +38,7 @@ class Theme : public QObject {
     Q_PROPERTY(QColor popover READ popover NOTIFY darkChanged)
     Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY darkChanged)
     Q_PROPERTY(QColor focusRing READ focusRing NOTIFY darkChanged)
+    Q_PROPERTY(QColor dim READ dim NOTIFY darkChanged)
 
 public:
     // Not default-constructible: Qt 6.4 would make the QML singleton with the default
@@ -68,6 +69,7 @@ public:
     QColor popover() const { return palette_.popover; }
     QColor onPrimary() const { return palette_.onPrimary; }
     QColor focusRing() const { return palette_.focusRing; }
+    QColor dim() const { return palette_.dim; }
 
 signals:
     void darkChanged();

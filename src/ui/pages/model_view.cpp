@@ -31,7 +31,8 @@ ModelView::ModelView(QObject* parent)
       tokens_(new TokenListModel(this)),
       shortcuts_(new TokenListModel(this)),
       activity_(new ActivityListModel(this)),
-      batch_(new BuildListModel(this))
+      batch_(new BuildListModel(this)),
+      importOffers_(new ImportOfferListModel(this))
 {
 }
 
@@ -256,6 +257,9 @@ void ModelView::showImport()
     set(offersImport_, model_ && model_->offersImport(), &ModelView::offersImportChanged);
     set(legacyFolderName_, model_ ? QmlValues::text(model_->legacyFolderName()) : QString(),
         &ModelView::legacyFolderNameChanged);
+    const auto& legacy = model_ ? model_->legacy() : std::nullopt;
+    set(legacy_, LegacyValue::of(legacy), &ModelView::legacyChanged);
+    importOffers_->show(legacy ? LegacyImport::offers(*legacy) : std::vector<LegacyImport::Offer>{});
     QStringList keep;
     if (model_)
         for (const auto& id : model_->importKeep())

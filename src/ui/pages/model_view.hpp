@@ -16,6 +16,8 @@
 #include "ui/pages/build_list_model.hpp"
 #include "ui/pages/build_value.hpp"
 #include "ui/pages/draft_value.hpp"
+#include "ui/pages/import_offer_list_model.hpp"
+#include "ui/pages/legacy_value.hpp"
 #include "ui/pages/notice_value.hpp"
 #include "ui/pages/prefs_value.hpp"
 #include "ui/pages/progress_value.hpp"
@@ -97,6 +99,8 @@ class ModelView : public QObject {
     Q_PROPERTY(bool canImport READ canImport NOTIFY canImportChanged)
     Q_PROPERTY(bool offersImport READ offersImport NOTIFY offersImportChanged)
     Q_PROPERTY(QString legacyFolderName READ legacyFolderName NOTIFY legacyFolderNameChanged)
+    Q_PROPERTY(velmora::LegacyValue legacy READ legacy NOTIFY legacyChanged)
+    Q_PROPERTY(velmora::ImportOfferListModel* importOffers READ importOffers CONSTANT)
     Q_PROPERTY(QStringList importKeep READ importKeep NOTIFY importKeepChanged)
     Q_PROPERTY(bool importing READ importing NOTIFY importingChanged)
     Q_PROPERTY(bool resetting READ resetting NOTIFY resettingChanged)
@@ -151,6 +155,8 @@ public:
     bool canImport() const { return canImport_; }
     bool offersImport() const { return offersImport_; }
     QString legacyFolderName() const { return legacyFolderName_; }
+    const LegacyValue& legacy() const { return legacy_; }
+    ImportOfferListModel* importOffers() const { return importOffers_; }
     QStringList importKeep() const { return importKeep_; }
     bool importing() const { return importing_; }
     bool resetting() const { return resetting_; }
@@ -249,6 +255,7 @@ signals:
     void canImportChanged();
     void offersImportChanged();
     void legacyFolderNameChanged();
+    void legacyChanged();
     void importKeepChanged();
     void importingChanged();
     void resettingChanged();
@@ -323,6 +330,8 @@ private:
     bool canImport_ = false;
     bool offersImport_ = false;
     QString legacyFolderName_;
+    LegacyValue legacy_;
+    ImportOfferListModel* importOffers_;
     QStringList importKeep_;
     bool importing_ = false;
     bool resetting_ = false;

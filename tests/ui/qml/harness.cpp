@@ -14,8 +14,12 @@
 #include <QJSEngine>
 #include <QtQml/qqmlinfo.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "core/store/credentials.hpp"
 #include "core/store/home.hpp"
+#include "support/fake_bdk.hpp"
 #include "ui/dev_seed.hpp"
 #include "ui/app_prefs.hpp"
 #include "ui/kit/motion.hpp"
@@ -118,12 +122,43 @@ Harness* Harness::create(QQmlEngine*, QJSEngine*)
 
 void Harness::startModel(bool scripted)
 {
-    start(scripted, QStringLiteral("first-start"));
+    start(scripted ? Host::scripted : Host::gateway, QStringLiteral("first-start"));
 }
 
 void Harness::startState(const QString& state)
 {
-    start(true, state);
+    start(Host::scripted, state);
+}
+
+void Harness::startLive(const QString& state)
+{
+    start(Host::live, state);
+}
+
+QString Harness::createSession(const QString& name)
+{
+    if (!bdk_) {
+        qmlWarning(this) << "createSession: no live model is running";
+        return {};
+    }
+    return QString::fromStdString(bdk_->createSession(name.toStdString()));
+}
+
+bool Harness::logContains(const QString& text) const
+{
+    if (!world_ || text.isEmpty())
+        return false;
+    const std::string wanted = text.toStdString();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Home(world_->dir / "data").logs(), error)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.find(wanted) != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 QStringList Harness::states()
@@ -133,9 +168,7 @@ QStringList Harness::states()
 
 void Harness::startWithBotService(const QStringList& bots)
 {
-    stopModel();
-    bdk_ = std::make_unique<FakeBdk>();
-    start(false, QStringLiteral("first-start"), bdk_->baseURL());
+    start(Host::live, QStringLiteral("first-start"), true);
     if (!world_ || !world_->model)
         return;
     for (const auto& name : bots) {
@@ -144,7 +177,7 @@ void Harness::startWithBotService(const QStringList& bots)
     }
 }
 
-void Harness::start(bool scripted, const QString& state, const std::string& bdkBaseURL)
+void Harness::start(Host host, const QString& state, bool withKey)
 {
     stopModel();
     world_ = std::make_unique<ModelWorld>();
@@ -158,15 +191,17 @@ void Harness::start(bool scripted, const QString& state, const std::string& bdkB
     env.appearance = defaultAppearance;
     auto setup = world_->setup();
     setup.openUrl = [this](const std::string& url) { openUrl(QUrl(QString::fromStdString(url))); };
-    if (!scripted) {
+    if (host != Host::scripted) {
+        if (host == Host::live)
+            bdk_ = std::make_unique<FakeBdk>();
         setup.backend = {};
         env.sign = {};  // as on Linux: no signing tool
         env.port = 0;
         env.bind = "127.0.0.1";
-        env.bdkBaseURL = bdkBaseURL.empty() ? std::string(AppEnv::deadEnd) : bdkBaseURL;
+        env.bdkBaseURL = bdk_ ? bdk_->baseURL() : std::string(AppEnv::deadEnd);
         Home home(*env.home);
         home.prepare();
-        if (!bdkBaseURL.empty())
+        if (withKey)
             Credentials(home.apiKey(), env.userHome).save(DevSeed::fakeKey);
         AppPrefs prefs;
         prefs.keepAwake = false;  // no logind in a test
@@ -183,10 +218,10 @@ void Harness::start(bool scripted, const QString& state, const std::string& bdkB
 
 void Harness::stopModel()
 {
-    if (!world_)
-        return;
-    world_->end();
-    world_.reset();
+    if (world_) {
+        world_->end();
+        world_.reset();
+    }
     bdk_.reset();
 }
 

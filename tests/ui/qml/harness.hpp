@@ -21,6 +21,7 @@ class QJSEngine;
 namespace velmora::test {
 
 struct ModelWorld;
+class FakeBdk;
 
 // What a Qt Quick test sets up beside the views: a real app model over a fresh temporary data
 // folder (with the scripted host, or the real gateway host), attached to ModelView, perhaps in a
@@ -47,6 +48,15 @@ public:
     // Starts a model over the gateway host on a loopback port with the bot service faked on
     // another, a saved API key, and the named bots created on the service and added; waits for all.
     Q_INVOKABLE void startWithBotService(const QStringList& bots);
+    // Starts a model over the real gateway host with the bot service faked on loopback (any key
+    // is accepted but "rejected-key"), its data folder made as the named state makes it on disk
+    // (an earlier version's folder, a Shortcut file), and waits for its launch.
+    Q_INVOKABLE void startLive(const QString& state = QStringLiteral("first-start"));
+    // A session of that name on the fake bot service (made when missing); its id.
+    Q_INVOKABLE QString createSession(const QString& name);
+    // Whether the data folder's log files hold `text` anywhere. A test asks rather than reads
+    // them, so that nothing secret reaches its output.
+    Q_INVOKABLE bool logContains(const QString& text) const;
     static QStringList states();
     // Shuts the model down and destroys it (nothing when none runs).
     Q_INVOKABLE void stopModel();
@@ -107,7 +117,9 @@ signals:
     void openedChanged();
 
 private:
-    void start(bool scripted, const QString& state, const std::string& bdkBaseURL = {});
+    enum class Host { scripted, gateway, live };
+    // A live model's data folder holds a saved key when `withKey`.
+    void start(Host host, const QString& state, bool withKey = false);
     // The running scripted world; null, with a warning naming `action`, when none runs.
     ModelWorld* scripted(const char* action);
 

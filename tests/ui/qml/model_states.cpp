@@ -1,6 +1,9 @@
 #include "model_states.hpp"
 
 #include <functional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "core/store/file_util.hpp"
 #include "core/store/home.hpp"
@@ -129,23 +132,90 @@ void languageChanged(ModelWorld& w)
     prefs.save(home);
 }
 
+void keyRejected(ModelWorld& w)
+{
+    w.script->access = AcceptedState::rejected;
+    w.script->login = LoginStatus::usable;
+}
+
+void keyLogin(ModelWorld& w)
+{
+    w.script->credential = Credential{std::string(DevSeed::fakeKey), CredentialSource::bdkLogin};
+    w.script->login = LoginStatus::usable;
+    w.script->access = AcceptedState::ok;
+}
+
+void botsLoose(ModelWorld& w)
+{
+    w.script->bots[1].strictEcho = false;
+}
+
+// The earlier version's folder as it left it: its key, two bots and four tokens (one in use
+// through its session, two without a session of which one belongs to a bot it no longer has,
+// one retired).
+void legacy(ModelWorld& w)
+{
+    const auto folder = w.dir / "user" / ".velmora";
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    const auto put = [&](const char* name, const nlohmann::json& value) {
+        FileUtil::writePrivateFile(folder / name, value.dump());
+    };
+    put("config.json", {{"bots",
+                         {{"kitchen", {{"name", "Kitchen"}, {"sessionId", "202"}}},
+                          {"velmora", {{"name", "velmora"}, {"sessionId", "101"}}}}}});
+    put("tokens.json", {{"tokens",
+                         {{{"id", "a0a0a0a0a0a0"}, {"bot", "velmora"}, {"label", "Ask velmora"},
+                           {"state", "active"}, {"sessionId", "101"}},
+                          {{"id", "b1b1b1b1b1b1"}, {"bot", "kitchen"}, {"label", "Ask Kitchen"}, {"state", "active"}},
+                          {{"id", "c2c2c2c2c2c2"}, {"bot", "garage"}, {"label", "Ask Garage"}, {"state", "active"}},
+                          {{"id", "d3d3d3d3d3d3"}, {"bot", "velmora"}, {"label", "Old velmora"},
+                           {"state", "retired"}}}}});
+    put("secrets.json", {{"bdkApiKey", "vz-earlier-key-0123456789"}});
+}
+
+void movedElsewhere(ModelWorld& w)
+{
+    w.placement = AppPlacement::elsewhere;
+}
+
+void translocated(ModelWorld& w)
+{
+    w.placement = AppPlacement::translocated;
+}
+
 struct State {
     const char* name;
+    const char* base;  // the state it builds on; none for the first
     std::function<void(ModelWorld&)> add;
 };
 
 const std::vector<State>& states()
 {
     static const std::vector<State> all{
-        {"first-start", [](ModelWorld&) {}},
-        {"key-saved", keySaved},
-        {"key-ok", keyOk},
-        {"bots", bots},
-        {"shortcut", shortcut},
-        {"home", home},
-        {"language-changed", languageChanged},
+        {"first-start", nullptr, [](ModelWorld&) {}},
+        {"key-saved", "first-start", keySaved},
+        {"key-ok", "key-saved", keyOk},
+        {"bots", "key-ok", bots},
+        {"shortcut", "bots", shortcut},
+        {"home", "shortcut", home},
+        {"key-rejected", "key-saved", keyRejected},
+        {"key-login", "first-start", keyLogin},
+        {"bots-loose", "bots", botsLoose},
+        {"legacy", "first-start", legacy},
+        {"moved-elsewhere", "legacy", movedElsewhere},
+        {"translocated", "first-start", translocated},
+        {"language-changed", "home", languageChanged},
     };
     return all;
+}
+
+const State* find(const char* name)
+{
+    for (const auto& s : states())
+        if (std::string_view(s.name) == name)
+            return &s;
+    return nullptr;
 }
 
 } // namespace
@@ -160,14 +230,14 @@ QStringList ModelStates::names()
 
 bool ModelStates::apply(const QString& name, ModelWorld& world)
 {
-    const auto& all = states();
-    std::size_t last = 0;
-    while (last < all.size() && name != QLatin1String(all[last].name))
-        ++last;
-    if (last == all.size())
+    const std::string wanted = name.toStdString();
+    std::vector<const State*> chain;
+    for (const State* s = find(wanted.c_str()); s; s = s->base ? find(s->base) : nullptr)
+        chain.push_back(s);
+    if (chain.empty())
         return false;
-    for (std::size_t i = 0; i <= last; ++i)
-        all[i].add(world);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        (*it)->add(world);
     return true;
 }
 

@@ -17,6 +17,13 @@ struct ModelWorld;
 //   shortcut     a Shortcut made and not yet installed (its file on disk)
 //   home         set up: a Shortcut in use and answering, a second one made, recent activity
 //   language-changed  the Siri language changed from English to German since both were made
+// and beside that line:
+//   key-rejected      (on key-saved) the key refused by the bot service, the service's own login usable
+//   key-login         (on first-start) no saved key: the service's own login's key, accepted
+//   bots-loose        (on bots) "Kitchen" without the strict echo check
+//   legacy            (on first-start) an earlier version's folder: a key, two bots, four tokens
+//   moved-elsewhere   (on legacy) the program runs from outside the applications folders
+//   translocated      (on first-start) the program runs translocated
 namespace ModelStates {
 
 QStringList names();

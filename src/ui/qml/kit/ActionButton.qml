@@ -3,7 +3,8 @@ import QtQuick.Templates as T
 import Velmora
 
 // A page's action button at the large size: bordered, or filled with the accent colour when
-// prominent (with red instead when it is also destructive; destructive alone changes nothing).
+// prominent (with red instead when it is also destructive; destructive alone changes nothing), or
+// borderless when flat (its text alone, shaded while pressed).
 T.Button {
     id: root
 
@@ -12,7 +13,9 @@ T.Button {
     // Destroys something; only a prominent button shows it.
     property bool destructive: false
 
-    readonly property color face: !root.prominent ? Theme.control : root.destructive ? Theme.destructive : Theme.primary
+    readonly property color face: root.flat ? "transparent"
+                                            : !root.prominent ? Theme.control
+                                                              : root.destructive ? Theme.destructive : Theme.primary
     readonly property color ink: root.prominent ? Theme.onPrimary : Theme.foreground
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
@@ -43,7 +46,7 @@ T.Button {
         implicitHeight: 28
         radius: 6
         color: root.face
-        border.width: root.prominent ? 0 : 1
+        border.width: root.prominent || root.flat ? 0 : 1
         border.color: Theme.controlBorder
 
         Rectangle {

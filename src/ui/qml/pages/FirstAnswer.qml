@@ -100,7 +100,7 @@ ColumnLayout {
                     font.pixelSize: 13
                     wrapMode: Text.Wrap
                 }
-                info: SpeakHelpSlot {}
+                info: SpeakHelp {}
             }
         }
     }
