@@ -22,9 +22,8 @@ std::optional<PlacementNotice::Shown> PlacementNotice::of(AppPlacement placement
 
 FirstRunPresenter::FirstRunPresenter(QObject* parent) : Presenter(parent)
 {
-    // ModelView tells of each only when it changed.
+    // ModelView tells of it only when it changed.
     connect(ModelView::instance(), &ModelView::placementChanged, this, &FirstRunPresenter::placementChanged);
-    connect(ModelView::instance(), &ModelView::importingChanged, this, &FirstRunPresenter::importKeyChanged);
 }
 
 std::optional<PlacementNotice::Shown> FirstRunPresenter::notice() const
@@ -43,11 +42,6 @@ int FirstRunPresenter::placementStyle() const
 {
     const auto shown = notice();
     return BadgeStyles::to(shown ? shown->style : BadgeStyle::neutral);
-}
-
-QString FirstRunPresenter::importKey() const
-{
-    return ModelView::instance()->importing() ? QStringLiteral("importing") : QStringLiteral("importButton");
 }
 
 } // namespace velmora

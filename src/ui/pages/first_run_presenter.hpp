@@ -26,8 +26,8 @@ std::optional<Shown> of(AppPlacement placement);
 
 } // namespace PlacementNotice
 
-// The notices over every page: the placement callout and the import card's button title. The
-// card's other values are the model's (ModelView.legacy, importOffers, importKeep, importing).
+// The notices over every page: the placement callout. The import card reads the model's values
+// (ModelView.legacy, importOffers, importKeep, importing).
 class FirstRunPresenter : public velmora::Presenter {
     Q_OBJECT
     QML_ELEMENT
@@ -36,19 +36,15 @@ class FirstRunPresenter : public velmora::Presenter {
     Q_PROPERTY(QString placementKey READ placementKey NOTIFY placementChanged)
     // A BadgeStyle.
     Q_PROPERTY(int placementStyle READ placementStyle NOTIFY placementChanged)
-    // "importing" while an import runs, else "importButton".
-    Q_PROPERTY(QString importKey READ importKey NOTIFY importKeyChanged)
 
 public:
     explicit FirstRunPresenter(QObject* parent = nullptr);
 
     QString placementKey() const;
     int placementStyle() const;
-    QString importKey() const;
 
 signals:
     void placementChanged();
-    void importKeyChanged();
 
 private:
     std::optional<PlacementNotice::Shown> notice() const;

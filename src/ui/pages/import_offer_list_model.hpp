@@ -1,5 +1,7 @@
 #pragma once
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "ui/pages/keyed_list_model.hpp"
@@ -8,7 +10,7 @@
 namespace velmora {
 
 // The earlier version's tokens the import card offers to keep, by id. Roles: id, label, bot (the
-// bot's name).
+// bot's name), kept (the user chose to keep it).
 class ImportOfferListModel : public velmora::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -16,7 +18,7 @@ class ImportOfferListModel : public velmora::KeyedListModel {
 
 public:
     explicit ImportOfferListModel(QObject* parent = nullptr);
-    void show(const std::vector<LegacyImport::Offer>& offers);
+    void show(const std::vector<LegacyImport::Offer>& offers, const std::set<std::string>& kept);
 };
 
 } // namespace velmora

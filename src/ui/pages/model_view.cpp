@@ -259,7 +259,8 @@ void ModelView::showImport()
         &ModelView::legacyFolderNameChanged);
     const auto& legacy = model_ ? model_->legacy() : std::nullopt;
     set(legacy_, LegacyValue::of(legacy), &ModelView::legacyChanged);
-    importOffers_->show(legacy ? LegacyImport::offers(*legacy) : std::vector<LegacyImport::Offer>{});
+    importOffers_->show(legacy ? LegacyImport::offers(*legacy) : std::vector<LegacyImport::Offer>{},
+                        model_ ? model_->importKeep() : AppModel::IdSet{});
     QStringList keep;
     if (model_)
         for (const auto& id : model_->importKeep())

@@ -141,7 +141,8 @@ QString Harness::createSession(const QString& name)
         qmlWarning(this) << "createSession: no live model is running";
         return {};
     }
-    return QString::fromStdString(bdk_->createSession(name.toStdString()));
+    // Made a day ago: the model takes a session made within the last minute for one it made itself.
+    return QString::fromStdString(bdk_->createSession(name.toStdString(), FileUtil::nowMs() - 86'400'000.0));
 }
 
 bool Harness::logContains(const QString& text) const

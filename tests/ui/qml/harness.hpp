@@ -52,7 +52,7 @@ public:
     // is accepted but "rejected-key"), its data folder made as the named state makes it on disk
     // (an earlier version's folder, a Shortcut file), and waits for its launch.
     Q_INVOKABLE void startLive(const QString& state = QStringLiteral("first-start"));
-    // A session of that name on the fake bot service (made when missing); its id.
+    // A session of that name on the fake bot service (made a day ago when missing); its id.
     Q_INVOKABLE QString createSession(const QString& name);
     // Whether the data folder's log files hold `text` anywhere. A test asks rather than reads
     // them, so that nothing secret reaches its output.
