@@ -6,7 +6,7 @@
 namespace velmora {
 
 BuildListModel::BuildListModel(QObject* parent)
-    : KeyedListModel({"tokenId", "name", "isSigned", "steps", "host", "say", "prompt", "endWord"}, parent)
+    : KeyedListModel({"tokenId", "name", "isSigned", "steps", "host", "say", "prompt", "endWord", "hasEndWord"}, parent)
 {
 }
 
@@ -15,7 +15,7 @@ void BuildListModel::show(const std::vector<ShortcutBuild>& builds)
     QList<Row> rows;
     for (const auto& b : builds) {
         const BuildValue v = BuildValue::of(b);
-        rows.push_back({v.tokenId, {v.tokenId, v.name, v.isSigned, v.steps, v.host, v.say, v.prompt, v.endWord}});
+        rows.push_back({v.tokenId, {v.tokenId, v.name, v.isSigned, v.steps, v.host, v.say, v.prompt, v.endWord, v.hasEndWord}});
     }
     KeyedListModel::show(std::move(rows));
 }

@@ -9,7 +9,7 @@ namespace velmora {
 struct ShortcutBuild;
 
 // Made Shortcuts (the batch of a replacement run), by token id. Roles: the fields of buildValue
-// but `present`: tokenId, name, isSigned, steps, host, say, prompt, endWord.
+// but `present`: tokenId, name, isSigned, steps, host, say, prompt, endWord, hasEndWord.
 class BuildListModel : public velmora::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT

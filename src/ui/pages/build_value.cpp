@@ -9,7 +9,7 @@ BuildValue BuildValue::of(const ShortcutBuild& b)
 {
     using QmlValues::text;
     return BuildValue{true,         text(b.tokenId), text(b.name),     b.isSigned,      QmlValues::texts(b.steps),
-                      text(b.host), text(b.say),     text(b.prompt), text(b.endWord)};
+                      text(b.host), text(b.say),     text(b.prompt), text(b.endWord), b.endWord.has_value()};
 }
 
 BuildValue BuildValue::of(const std::optional<ShortcutBuild>& build)

@@ -25,6 +25,7 @@ struct BuildValue {
     Q_PROPERTY(QString say MEMBER say CONSTANT)
     Q_PROPERTY(QString prompt MEMBER prompt CONSTANT)
     Q_PROPERTY(QString endWord MEMBER endWord CONSTANT)
+    Q_PROPERTY(bool hasEndWord MEMBER hasEndWord CONSTANT)
 
 public:
     bool present = false;
@@ -36,6 +37,7 @@ public:
     QString say;
     QString prompt;
     QString endWord;  // "" when the Shortcut is no conversation
+    bool hasEndWord = false;  // a conversation's, which may be empty
 
     static BuildValue of(const ShortcutBuild& build);
     static BuildValue of(const std::optional<ShortcutBuild>& build);

@@ -115,6 +115,19 @@ TrView* Harness::texts(const QString& code)
     return view;
 }
 
+BuildValue Harness::build(const QVariantMap& fields) const
+{
+    BuildValue b;
+    b.present = true;
+    b.tokenId = fields.value("tokenId", "a1b2c3d4e5f6").toString();
+    b.name = fields.value("name").toString();
+    b.host = fields.value("host").toString();
+    b.prompt = fields.value("prompt").toString();
+    b.endWord = fields.value("endWord").toString();
+    b.hasEndWord = fields.contains("endWord");
+    return b;
+}
+
 Harness* Harness::create(QQmlEngine*, QJSEngine*)
 {
     return new Harness;

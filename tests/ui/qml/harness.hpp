@@ -8,11 +8,13 @@
 #include <QQuickItem>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include "core/store/lang.hpp"
 #include "support/fake_bdk.hpp"
 #include "ui/app_env.hpp"
+#include "ui/pages/build_value.hpp"
 #include "ui/pages/tr_view.hpp"
 
 class QQmlEngine;
@@ -66,6 +68,9 @@ public:
     // The interface texts of a language, read from the string tables without a model (a card shown
     // with the phone in another language); null, with a warning, for an unknown code.
     Q_INVOKABLE velmora::TrView* texts(const QString& code);
+    // A made Shortcut as the pages get it, from {name, host, prompt, endWord}; an endWord key, even
+    // with "", makes it a conversation's.
+    Q_INVOKABLE velmora::BuildValue build(const QVariantMap& fields) const;
     // Changes to what the scripted host holds; the model sees them at its next refresh.
     Q_INVOKABLE void addBot(const QString& key, const QString& name);
     Q_INVOKABLE void addActivity(const QString& id, const QString& question, const QString& outcome);

@@ -6,12 +6,12 @@ import Velmora
 Text {
     id: root
 
-    // The font size and weight.
+    // The font size (rounded to whole pixels) and weight.
     property real size: 11
     property int weight: Font.Normal
 
     textFormat: Text.PlainText
-    font.pixelSize: root.size
+    font.pixelSize: Math.round(root.size)
     font.weight: root.weight
     color: Theme.foreground
     wrapMode: Text.Wrap

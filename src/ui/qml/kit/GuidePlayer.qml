@@ -24,7 +24,8 @@ ColumnLayout {
     // its step shows (and when Reduce Motion changes) with `play` (false under Reduce Motion),
     // and fills the stage.
     required property list<Component> scenes
-    // A GuideChrome around the scenes (a device frame); none draws them on the stage directly.
+    // A GuideChrome around the scenes (a device frame), made once with the player; none draws them
+    // on the stage directly.
     property Component chrome: null
     // The colour around the stage, which shows at its rounded corners.
     property color backdrop: Theme.window
@@ -62,7 +63,20 @@ ColumnLayout {
         slot.opacity = 1;
     }
 
-    Component.onCompleted: root.showScene()
+    // Makes the chrome in the player's own context: a Loader would make it in a context of its
+    // own, where a component bound to its file (pragma ComponentBehavior: Bound) cannot be made.
+    function makeChrome() {
+        if (root.chrome)
+            stage.chromeItem = root.chrome.createObject(chromeHolder, {
+                width: Qt.binding(() => chromeHolder.width),
+                height: Qt.binding(() => chromeHolder.height)
+            }) as GuideChrome;
+    }
+
+    Component.onCompleted: {
+        root.makeChrome();
+        root.showScene();
+    }
 
     TourPlayer {
         id: tour
@@ -142,6 +156,9 @@ ColumnLayout {
     Item {
         id: stage
 
+        // The frame around the scenes, if any.
+        property GuideChrome chromeItem: null
+
         objectName: "stage"
         Layout.fillWidth: true
         Layout.preferredHeight: root.stageHeight
@@ -152,11 +169,10 @@ ColumnLayout {
             anchors.fill: parent
         }
 
-        Loader {
-            id: chromeLoader
+        Item {
+            id: chromeHolder
 
             anchors.fill: parent
-            sourceComponent: root.chrome
         }
 
         // The scenes, still while the window cannot be seen.
@@ -165,7 +181,7 @@ ColumnLayout {
 
             property SceneSlot shown: null
 
-            parent: chromeLoader.item ? (chromeLoader.item as GuideChrome).screen : stage
+            parent: stage.chromeItem ? stage.chromeItem.screen : stage
             anchors.fill: parent
             visible: probe.windowVisible
         }

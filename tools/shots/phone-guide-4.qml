@@ -1,0 +1,6 @@
+import QtQuick
+
+// The phone guide at its step 4.
+PhoneStep {
+    step: 3
+}
