@@ -62,6 +62,14 @@ const BotView* Snapshot::bot(std::string_view key) const
     return nullptr;
 }
 
+const TokenView* Snapshot::token(std::string_view id) const
+{
+    for (const auto& t : tokens)
+        if (t.id == id)
+            return &t;
+    return nullptr;
+}
+
 std::vector<TokenView> Snapshot::liveTokens() const
 {
     std::vector<TokenView> live;

@@ -88,6 +88,8 @@ struct Snapshot {
 
     // The first bot with the key; nullptr when none has it.
     const BotView* bot(std::string_view key) const;
+    // The token with the id; nullptr when none has it.
+    const TokenView* token(std::string_view id) const;
     // The tokens that are not retired, in order.
     std::vector<TokenView> liveTokens() const;
 

@@ -108,11 +108,16 @@ TEST_F(UsageActions, SubscribingSendsTheTrimmedAddress)
     EXPECT_TRUE(m.toasts().empty());
 }
 
-TEST(Release, OnlyAnHttpsLinkIsOpened)
+TEST(Release, OnlyAnHttpsLinkOnTheMakersSiteIsOpened)
 {
     const auto with = [](std::string url) { return LatestRelease{"9.0.0", std::move(url), "00", std::nullopt}; };
-    EXPECT_TRUE(AppModel::isOpenableRelease(with("https://example.invalid/v9")));
-    for (const auto* url : {"http://example.invalid/v9", "file:///etc/passwd", "velmora://x", "HTTPS//x", ""})
+    for (const auto* url : {"https://velmora.app/v9", "https://velmora.app", "https://VELMORA.app/download?v=9"})
+        EXPECT_TRUE(AppModel::isOpenableRelease(with(url))) << url;
+    for (const auto* url : {"http://velmora.app/v9", "HTTPS://velmora.app/v9", "https://www.velmora.app/v9",
+                            "https://velmora.app.example.invalid/v9", "https://example.invalid/v9",
+                            "https://velmora.app@example.invalid/v9", "https://example.invalid#@velmora.app",
+                            "https://velmora.app:x/v9", "https:///velmora.app", "file:///etc/passwd", "velmora://x",
+                            "HTTPS//x", ""})
         EXPECT_FALSE(AppModel::isOpenableRelease(with(url))) << url;
 }
 
@@ -126,8 +131,11 @@ TEST_F(UsageActions, OnlyAnHttpsReleasePageIsOpened)
     EXPECT_FALSE(m.openUpdate());
     script->latest->url = "https://example.invalid/v9";
     test::await(m.usageTick());
+    EXPECT_FALSE(m.openUpdate()) << "another site";
+    script->latest->url = "https://velmora.app/v9";
+    test::await(m.usageTick());
     EXPECT_TRUE(m.openUpdate());
-    EXPECT_EQ(opened, std::vector<std::string>{"https://example.invalid/v9"});
+    EXPECT_EQ(opened, std::vector<std::string>{"https://velmora.app/v9"});
 }
 
 TEST_F(UsageActions, TheTickerTicksAtOnceAndStopsWhenCancelled)

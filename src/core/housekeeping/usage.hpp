@@ -19,6 +19,8 @@ using Env = std::map<std::string, std::string, std::less<>>;
 // The maker's web service. Taken from VELMORA_WEB_ORIGIN when set; only an https origin is
 // used, or, in tests and developer mode, plain http to this machine.
 inline constexpr std::string_view defaultOrigin = "https://velmora.app";
+// The maker's site, the host of defaultOrigin: the only host whose release pages are opened.
+inline constexpr std::string_view siteHost = "velmora.app";
 inline constexpr std::string_view originVariable = "VELMORA_WEB_ORIGIN";
 inline constexpr std::string_view build = "direct";
 // The processor the program was built for.

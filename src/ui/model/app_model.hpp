@@ -433,7 +433,7 @@ public:
     UiTask<void> setUsageCounts(bool on);
     UiTask<void> setUpdateCheck(bool on);
     UiTask<bool> subscribe(std::string email);
-    // The release URL the interface may open: https only.
+    // The release URL the interface may offer and open: https on the maker's own site only.
     static bool isOpenableRelease(const LatestRelease& release);
     // Opens the newer release's page in the browser; false (nothing opened) without an https one.
     bool openUpdate();

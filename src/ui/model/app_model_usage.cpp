@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "core/housekeeping/usage.hpp"
 #include "core/text/text.hpp"
 
 // The daily usage ping and release check, their two switches, and the news subscription.
@@ -67,7 +68,12 @@ UiTask<bool> AppModel::subscribe(std::string email)
 
 bool AppModel::isOpenableRelease(const LatestRelease& release)
 {
-    return release.url.starts_with("https://");
+    // The scheme exactly as written; the host as QUrl normalises it (lower case), since host
+    // names compare without case.
+    const QString raw = QString::fromStdString(release.url);
+    const QUrl url(raw, QUrl::StrictMode);
+    return url.isValid() && raw.startsWith(QLatin1String("https://")) && url.scheme() == QLatin1String("https")
+        && url.host() == QLatin1String(Usage::siteHost.data(), qsizetype(Usage::siteHost.size()));
 }
 
 bool AppModel::openUpdate()

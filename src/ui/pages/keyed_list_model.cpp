@@ -47,6 +47,11 @@ int KeyedListModel::indexOf(const QString& key) const
     return -1;
 }
 
+QString KeyedListModel::keyAt(int row) const
+{
+    return row >= 0 && row < rows_.size() ? rows_[row].key : QString();
+}
+
 void KeyedListModel::show(QList<Row> next)
 {
     QHash<QString, int> seen;

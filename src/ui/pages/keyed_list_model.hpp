@@ -36,6 +36,8 @@ public:
     const QList<Row>& rows() const { return rows_; }
     // The row of the key, -1 when none has it.
     Q_INVOKABLE int indexOf(const QString& key) const;
+    // The key of a row, "" for none; a delegate's identity (a role cannot be called "id" in QML).
+    Q_INVOKABLE QString keyAt(int row) const;
 
     // Makes the rows those of `next`, in its order. A key that comes twice names two rows.
     void show(QList<Row> next);

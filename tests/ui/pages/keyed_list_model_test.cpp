@@ -91,6 +91,9 @@ TEST(KeyedListModel, TellsOnlyTheRolesThatChanged)
     EXPECT_EQ(model.roleNames().value(Qt::UserRole + 2), "flag");
     EXPECT_EQ(model.indexOf("a"), 0);
     EXPECT_EQ(model.indexOf("b"), -1);
+    EXPECT_EQ(model.keyAt(0), "a");
+    EXPECT_EQ(model.keyAt(1), "") << "past the end";
+    EXPECT_EQ(model.keyAt(-1), "");
 }
 
 TEST(KeyedListModel, AnySequenceOfListsKeepsTheModelContract)
