@@ -153,6 +153,12 @@ std::string ActivityLine::when(double atMs, double nowMs, const icu::Locale& loc
     return format(sameYear ? f.monthDay.get() : f.monthDayYear.get(), cal.get(), atMs);
 }
 
+std::string ActivityLine::shortTime(double atMs, const icu::Locale& locale, const icu::Calendar& calendar)
+{
+    std::unique_ptr<icu::Calendar> cal(calendar.clone());
+    return format(formattersFor(locale).shortTime.get(), cal.get(), atMs);
+}
+
 std::string ActivityLine::duration(const ActivityRecord& r, const Tr& T)
 {
     bool withReply = false;

@@ -29,6 +29,8 @@ struct ActivityLine {
     // The summary's time: the time alone today, the word for yesterday, else month and day (and
     // the year when it is not this year's).
     static std::string when(double atMs, double nowMs, const icu::Locale& locale, const icu::Calendar& calendar);
+    // The time alone (hours and minutes) in the locale's short style.
+    static std::string shortTime(double atMs, const icu::Locale& locale, const icu::Calendar& calendar);
     // The summary's timing: the reply time too when it differs from the total by more than 1 s or 20 %.
     static std::string duration(const ActivityRecord& record, const Tr& T);
     // Milliseconds as seconds with one decimal and a full stop, whatever the locale: 2345 gives "2.3".

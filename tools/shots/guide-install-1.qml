@@ -1,6 +1,6 @@
 import QtQuick
 
 // The install guide at its step 1.
-InstallStep {
+InstallGuideStep {
     step: 0
 }

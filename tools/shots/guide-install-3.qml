@@ -1,6 +1,6 @@
 import QtQuick
 
 // The install guide at its step 3.
-InstallStep {
+InstallGuideStep {
     step: 2
 }

@@ -1,6 +1,6 @@
 import QtQuick
 
 // The install guide at its step 5.
-InstallStep {
+InstallGuideStep {
     step: 4
 }

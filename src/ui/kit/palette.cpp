@@ -38,6 +38,8 @@ Palette Palette::of(bool dark)
     p.onPrimary = Colors::rgb(0xFFFFFF);
     p.focusRing = Colors::withOpacity(p.primary, 0.5);
     p.dim = Colors::rgb(0x000000, dark ? 0.45 : 0.2);
+    p.blue = dynamic(0x007AFF, 0x0A84FF, dark);
+    p.purple = dynamic(0xAF52DE, 0xBF5AF2, dark);
     return p;
 }
 

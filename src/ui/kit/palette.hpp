@@ -31,6 +31,8 @@ struct Palette {
     QColor onPrimary;      // text and symbols on an accent fill
     QColor focusRing;      // the keyboard focus ring: the accent at 0.5
     QColor dim;            // the shade over the window behind a modal sheet
+    QColor blue;           // system blue and purple: the delivery cards' icons
+    QColor purple;
 
     static Palette of(bool dark);
 };

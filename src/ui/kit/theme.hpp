@@ -39,6 +39,8 @@ class Theme : public QObject {
     Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY darkChanged)
     Q_PROPERTY(QColor focusRing READ focusRing NOTIFY darkChanged)
     Q_PROPERTY(QColor dim READ dim NOTIFY darkChanged)
+    Q_PROPERTY(QColor blue READ blue NOTIFY darkChanged)
+    Q_PROPERTY(QColor purple READ purple NOTIFY darkChanged)
 
 public:
     // Not default-constructible: Qt 6.4 would make the QML singleton with the default
@@ -70,6 +72,8 @@ public:
     QColor onPrimary() const { return palette_.onPrimary; }
     QColor focusRing() const { return palette_.focusRing; }
     QColor dim() const { return palette_.dim; }
+    QColor blue() const { return palette_.blue; }
+    QColor purple() const { return palette_.purple; }
 
 signals:
     void darkChanged();

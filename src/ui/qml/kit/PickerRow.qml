@@ -1,8 +1,5 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Velmora
 
 // A settings row choosing one value from a pop-up menu: an optional symbol, the label with an
@@ -28,15 +25,6 @@ Row {
     // Opens the menu of options (for a shot).
     function openMenu() {
         picker.popup.open();
-    }
-
-    // The options' position of `value`, -1 when none has it.
-    function indexOf(value: string): int {
-        for (let i = 0; i < root.options.length; ++i) {
-            if (root.options[i].value === value)
-                return i;
-        }
-        return -1;
     }
 
     RowIcon {
@@ -73,137 +61,14 @@ Row {
         Layout.minimumWidth: 12
     }
 
-    T.ComboBox {
+    MenuPicker {
         id: picker
 
         objectName: "picker"
         Layout.minimumWidth: 40
-        model: root.options
-        textRole: "label"
-        valueRole: "value"
-        font.pixelSize: 13
-        hoverEnabled: true
-        focusPolicy: Qt.StrongFocus
-        implicitWidth: implicitContentWidth + leftPadding + rightPadding
-        implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
-        leftPadding: 8
-        rightPadding: 8 + picker.indicator.width + 4
-        topPadding: 3
-        bottomPadding: 3
-        Accessible.name: root.label
-        onActivated: index => {
-            root.picked(root.options[index].value);
-            // Shows what the caller holds, whether or not it took the choice.
-            picker.currentIndex = root.indexOf(root.value);
-        }
-
-        Binding on currentIndex {
-            value: root.indexOf(root.value)
-        }
-
-        contentItem: Text {
-            text: picker.displayText
-            textFormat: Text.PlainText
-            font: picker.font
-            color: Theme.foreground
-            elide: Text.ElideRight
-            verticalAlignment: Text.AlignVCenter
-        }
-
-        indicator: Symbol {
-            x: picker.width - width - 6
-            y: (picker.height - height) / 2
-            name: "chevron.up.chevron.down"
-            size: 10
-            color: Theme.muted
-        }
-
-        background: Rectangle {
-            implicitHeight: 24
-            radius: 6
-            color: picker.down || picker.popup.visible ? Theme.active : Theme.control
-            border.width: picker.visualFocus ? 2 : 1
-            border.color: picker.visualFocus ? Theme.focusRing : Theme.controlBorder
-        }
-
-        delegate: T.ItemDelegate {
-            id: entry
-
-            required property int index
-            required property var modelData
-
-            width: ListView.view ? ListView.view.width : implicitWidth
-            implicitWidth: implicitContentWidth + leftPadding + rightPadding
-            implicitHeight: implicitContentHeight + topPadding + bottomPadding
-            topPadding: 4
-            bottomPadding: 4
-            leftPadding: 6
-            rightPadding: 10
-            highlighted: picker.highlightedIndex === entry.index
-            hoverEnabled: true
-            Accessible.role: Accessible.MenuItem
-            Accessible.name: entry.modelData.label
-            Accessible.onPressAction: entry.clicked()
-
-            contentItem: RowLayout {
-                spacing: 4
-
-                Symbol {
-                    name: "checkmark"
-                    size: 12
-                    color: entry.highlighted ? Theme.onPrimary : Theme.foreground
-                    opacity: picker.currentIndex === entry.index ? 1 : 0
-                }
-
-                Text {
-                    Layout.fillWidth: true
-                    text: entry.modelData.label
-                    textFormat: Text.PlainText
-                    font: picker.font
-                    color: entry.highlighted ? Theme.onPrimary : Theme.foreground
-                    elide: Text.ElideRight
-                }
-            }
-
-            background: Rectangle {
-                radius: 4
-                color: entry.highlighted ? Theme.primary : "transparent"
-            }
-        }
-
-        popup: T.Popup {
-            // Under the picker, right-aligned with it, inside the window.
-            x: picker.width - width
-            y: picker.height + 2
-            margins: 6
-            width: Math.max(picker.width, implicitWidth)
-            padding: 5
-            implicitWidth: implicitContentWidth + leftPadding + rightPadding
-            implicitHeight: implicitContentHeight + topPadding + bottomPadding
-
-            contentItem: ListView {
-                implicitWidth: {
-                    let w = 0;
-                    for (let i = 0; i < count; ++i) {
-                        const item = itemAtIndex(i);
-                        if (item)
-                            w = Math.max(w, item.implicitWidth);
-                    }
-                    return w;
-                }
-                implicitHeight: contentHeight
-                model: picker.delegateModel
-                currentIndex: picker.highlightedIndex
-                interactive: false
-                clip: true
-            }
-
-            background: Rectangle {
-                color: Theme.popover
-                border.width: 1
-                border.color: Theme.controlBorder
-                radius: 8
-            }
-        }
+        options: root.options
+        value: root.value
+        label: root.label
+        onPicked: value => root.picked(value)
     }
 }

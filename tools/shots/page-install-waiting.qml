@@ -1,0 +1,5 @@
+// state: shortcut
+import QtQuick
+
+// The install page offering the Shortcut made earlier and not installed yet.
+InstallPage {}
