@@ -49,4 +49,11 @@ QString StyledMarkdown::from(const QString& markdown)
     return lines.join(QLatin1String("<br>"));
 }
 
+QString StyledMarkdown::withLink(const QString& before, const QString& link, const QString& href,
+                                 const QString& after)
+{
+    return before.toHtmlEscaped() + QLatin1String(" <a href=\"") + href.toHtmlEscaped() + QLatin1String("\">") +
+           link.toHtmlEscaped() + QLatin1String("</a> ") + after.toHtmlEscaped();
+}
+
 } // namespace velmora

@@ -19,6 +19,10 @@ public:
     explicit StyledMarkdown(QObject* parent = nullptr) : QObject(parent) {}
 
     Q_INVOKABLE static QString from(const QString& markdown);
+    // Plain texts around one link, joined by spaces so that they wrap as one paragraph: the
+    // texts are shown as text, the link opens `href`.
+    Q_INVOKABLE static QString withLink(const QString& before, const QString& link, const QString& href,
+                                        const QString& after);
 };
 
 } // namespace velmora

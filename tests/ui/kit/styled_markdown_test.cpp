@@ -31,5 +31,11 @@ TEST(StyledMarkdown, KeepsEmphasisAndLinksAndShowsEverythingElseAsText)
         EXPECT_EQ(StyledMarkdown::from(QString::fromUtf8(c.markdown)), QString::fromUtf8(c.styled)) << c.markdown;
 }
 
+TEST(StyledMarkdown, TextsAroundALinkStayText)
+{
+    EXPECT_EQ(StyledMarkdown::withLink("Paste <it> here.", "the *page*", "https://example.org/?a=1&b=2", "· a & b"),
+              "Paste &lt;it&gt; here. <a href=\"https://example.org/?a=1&amp;b=2\">the *page*</a> · a &amp; b");
+}
+
 } // namespace
 } // namespace velmora

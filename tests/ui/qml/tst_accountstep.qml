@@ -97,9 +97,13 @@ TestCase {
         compare(done.count, 0);
     }
 
-    function test_aBlankKeyCannotBeSaved() {
+    function test_aBlankKeyCannotBeSavedAndKeysAreMadeOnTheServicesPage() {
         Harness.startState("first-start");
         const page = makePage();
+        settled(page, "form");
+        mouseClick(findChild(page, "createKey"));
+        compare(Harness.opened.length, 1);
+        compare(Harness.opened[0], String(Links.keysURL));
         const save = findChild(page, "save");
         page.presenter.key = " \t ";
         verify(!save.enabled);

@@ -127,49 +127,29 @@ ColumnLayout {
                 }
             }
 
-            // Where keys are made: "apiKeyIn" <link> "· apiKeyStays".
-            RowLayout {
+            // Where keys are made: "apiKeyIn" <link> "· apiKeyStays", wrapping as one paragraph.
+            Text {
+                id: helpLine
+
+                readonly property string plain: ModelView.tr.text("apiKeyIn") + " " + ModelView.tr.text("cursorDashboard") + " · " + ModelView.tr.text("apiKeyStays")
+
+                objectName: "helpLine"
                 Layout.fillWidth: true
                 Layout.leftMargin: 12
                 Layout.rightMargin: 12
-                spacing: 4
+                text: StyledMarkdown.withLink(ModelView.tr.text("apiKeyIn"), ModelView.tr.text("cursorDashboard"), Links.keysURL, "· " + ModelView.tr.text("apiKeyStays"))
+                textFormat: Text.StyledText
+                font.pixelSize: 12
+                color: Theme.muted
+                linkColor: Theme.primary
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.Link
+                Accessible.name: helpLine.plain
+                Accessible.onPressAction: Links.open(Links.keysURL)
+                onLinkActivated: link => Links.open(link)
 
-                Text {
-                    Layout.alignment: Qt.AlignTop
-                    text: ModelView.tr.text("apiKeyIn")
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
-                    color: Theme.muted
-                }
-
-                Text {
-                    objectName: "dashboardLink"
-                    Layout.alignment: Qt.AlignTop
-                    text: ModelView.tr.text("cursorDashboard")
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
-                    color: Theme.primary
-                    Accessible.role: Accessible.Link
-                    Accessible.name: text
-                    Accessible.onPressAction: Links.open(Links.keysURL)
-
-                    TapHandler {
-                        onTapped: Links.open(Links.keysURL)
-                    }
-
-                    HoverHandler {
-                        cursorShape: Qt.PointingHandCursor
-                    }
-                }
-
-                Text {
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignTop
-                    text: "· " + ModelView.tr.text("apiKeyStays")
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
-                    color: Theme.muted
-                    wrapMode: Text.Wrap
+                HoverHandler {
+                    cursorShape: helpLine.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
                 }
             }
 
