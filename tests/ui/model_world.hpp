@@ -36,6 +36,7 @@ struct ModelWorld {
     int activations = 0;
     std::vector<std::string> opened;  // web pages opened
     AppPlacement placement = AppPlacement::applications;  // where the program seems to run from
+    bool signs = true;  // false: no signing tool, as on a desktop without one
 
     AppEnv env() const
     {
@@ -45,7 +46,8 @@ struct ModelWorld {
         e.fakeLoginItem = true;
         e.placement = placement;
         // The scripted host signs by itself; the model needs to know that signing is possible.
-        e.sign = AppEnv::copyingSigner;
+        if (signs)
+            e.sign = AppEnv::copyingSigner;
         e.library = [calls = libraryCalls] {
             ++*calls;
             return std::optional<std::vector<std::string>>(std::vector<std::string>{"Ask Kitchen"});

@@ -27,6 +27,16 @@ struct ShortcutsOverHost : test::HostFixture {
         request.url = url;
         return runBlocking(loop, transport.send(std::move(request)));
     }
+    // Everything the log files hold now.
+    std::string logText() const
+    {
+        std::string all;
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(home.logs(), error))
+            if (entry.is_regular_file())
+                all += FileUtil::readIfExists(entry.path()).value_or("");
+        return all;
+    }
     // A developer launch seeded to `level`, the fake bot service answering at once.
     AppModel& launchSeeded(DevSeed::Level level)
     {
@@ -86,7 +96,7 @@ TEST_F(ShortcutsOverHost, MakesUnsignedAndSignedShortcutsAndHandsOutTheirFiles)
     const auto link = test::await(m.link(signedBuild->tokenId));
     ASSERT_TRUE(link) << testing::PrintToString(toasts());
     const std::string prefix = "http://kitchen-pc.local:" + port + "/dl/";
-    ASSERT_TRUE(link->url.starts_with(prefix)) << link->url;
+    ASSERT_TRUE(link->url.starts_with(prefix)) << "the link names another host";
     const std::string id = link->url.substr(prefix.size());
     EXPECT_EQ(id.size(), 22u);
     EXPECT_NEAR(link->expiresAt, FileUtil::nowMs() + 600000, 60000);
@@ -94,6 +104,10 @@ TEST_F(ShortcutsOverHost, MakesUnsignedAndSignedShortcutsAndHandsOutTheirFiles)
     EXPECT_EQ(served.status, 200);
     EXPECT_EQ(served.body, FileUtil::readIfExists(signedFile));
     EXPECT_EQ(get("http://127.0.0.1:" + port + "/dl/" + id).status, 404) << "used once";
+
+    // The link is a bearer secret: the log tells that one was made and served, never its address.
+    ASSERT_TRUE(test::spinUntil([&] { return logText().find("link-created") != std::string::npos; }, 5000));
+    EXPECT_EQ(logText().find(id), std::string::npos) << "the log names the link";
 }
 
 // The whole developer launch up to "activity": key, bot, signed Shortcut, an old record and four

@@ -170,12 +170,12 @@ TEST(Tr, Locale)
 TEST(UIStringKeys, Invariants)
 {
     const auto& all = UIStringKeys::all;
-    static_assert(UIStringKeys::all.size() == 441, "the key count");
+    static_assert(UIStringKeys::all.size() == 443, "the key count");
     EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
     EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
 
     const auto& appOnly = UIStringKeys::appOnly();
-    EXPECT_EQ(appOnly.size(), 307u);
+    EXPECT_EQ(appOnly.size(), 309u);
     std::size_t plain = 0;
     std::map<std::string, std::vector<std::string>> families;
     for (std::string_view key : all) {
@@ -190,7 +190,7 @@ TEST(UIStringKeys, Invariants)
     }
     for (std::string_view key : appOnly)
         EXPECT_TRUE(std::binary_search(all.begin(), all.end(), key)) << key;
-    EXPECT_EQ(plain, 396u);
+    EXPECT_EQ(plain, 398u);
     EXPECT_EQ(families["errors."],
               (std::vector<std::string>{"auth", "confirm-name", "confirm-non-strict", "created-new", "forbidden", "gone",
                                         "no-credentials", "probe-disabled", "signing-consent", "upstream"}));

@@ -175,6 +175,8 @@ public:
     // Shortcuts can be signed here: by the developer signer, or the system's signing tool is
     // installed. Without either, every Shortcut is made unsigned.
     bool canSign() const { return canSign_; }
+    // The Shortcuts app exists on this desktop; without it nothing can be added on this computer.
+    bool hasShortcutsApp() const;
 
     // Observed fields.
     const Snapshot& snapshot() const { return snapshot_; }

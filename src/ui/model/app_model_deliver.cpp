@@ -134,6 +134,11 @@ UiTask<ShortcutBuild> AppModel::buildView(TokenView token)
                        token.mode == ShortcutMode::conversation);
 }
 
+bool AppModel::hasShortcutsApp() const
+{
+    return desktop_->hasShortcutsApp();
+}
+
 UiTask<bool> AppModel::useShortcutsApp(std::function<void(Desktop&)> call)
 {
     std::exception_ptr failure;

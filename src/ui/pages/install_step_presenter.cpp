@@ -111,7 +111,10 @@ InstallStepPresenter::Shown InstallStepPresenter::work() const
     const State state = PhoneDelivery::of(*build, snapshot.tokens);
     s.delivery = qs(PhoneDelivery::name(state));
     s.offersAnother = InstallStep::offersAnother(state);
-    s.offers = InstallStep::offers(state, build->isSigned, snapshot.appleSigning, copying_, linking_);
+    // Where nothing can sign there is no consent to ask for: the signing note would promise a
+    // signature no copy gets.
+    const bool consentAsked = m->canSign() && !snapshot.appleSigning;
+    s.offers = InstallStep::offers(state, build->isSigned, !consentAsked, copying_, linking_);
     s.stepsText = qs(InstallStep::numberedSteps(build->steps));
     if (link_ && link_->tokenId == build->tokenId && !link_->qr.isNull()) {
         s.qr = link_->qr;

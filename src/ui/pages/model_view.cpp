@@ -171,6 +171,7 @@ void ModelView::showWindow()
     set(placement_, model_ ? QmlValues::text(rawValue(model_->placement())) : QString(),
         &ModelView::placementChanged);
     set(canSign_, model_ && model_->canSign(), &ModelView::canSignChanged);
+    set(hasShortcutsApp_, model_ && model_->hasShortcutsApp(), &ModelView::hasShortcutsAppChanged);
 }
 
 void ModelView::showSnapshot()

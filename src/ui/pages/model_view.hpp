@@ -65,6 +65,8 @@ class ModelView : public QObject {
     Q_PROPERTY(QString placement READ placement NOTIFY placementChanged)
     // Shortcuts can be signed here (a signing tool or the developer signer); else all are unsigned.
     Q_PROPERTY(bool canSign READ canSign NOTIFY canSignChanged)
+    // The Shortcuts app exists on this desktop; without it nothing is added on this computer.
+    Q_PROPERTY(bool hasShortcutsApp READ hasShortcutsApp NOTIFY hasShortcutsAppChanged)
 
     // The stores and the gateway.
     Q_PROPERTY(velmora::SnapshotValue snapshot READ snapshot NOTIFY snapshotChanged)
@@ -129,6 +131,7 @@ public:
     static QString appVersion();
     QString placement() const { return placement_; }
     bool canSign() const { return canSign_; }
+    bool hasShortcutsApp() const { return hasShortcutsApp_; }
     const SnapshotValue& snapshot() const { return snapshot_; }
     BotListModel* bots() const { return bots_; }
     TokenListModel* tokens() const { return tokens_; }
@@ -235,6 +238,7 @@ signals:
     void windowNoteChanged();
     void placementChanged();
     void canSignChanged();
+    void hasShortcutsAppChanged();
     void snapshotChanged();
     void statusChanged();
     void startFailedChanged();
@@ -304,6 +308,7 @@ private:
     QString windowNote_;
     QString placement_;
     bool canSign_ = false;
+    bool hasShortcutsApp_ = false;
     SnapshotValue snapshot_;
     BotListModel* bots_;
     TokenListModel* tokens_;

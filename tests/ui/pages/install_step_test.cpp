@@ -1,4 +1,5 @@
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include <unicode/timezone.h>
 
 #include "ui/kit/qr_picture.hpp"
+#include "ui/kit/qr_reader.hpp"
 #include "ui/model_fixture.hpp"
 #include "ui/pages/install_step_presenter.hpp"
 #include "ui/pages/install_step_rules.hpp"
@@ -239,6 +241,54 @@ TEST(QrPicture, TheDrawnCodeReadsBackModuleForModule)
             ASSERT_TRUE(drawn.pixel(x, y) == qRgb(0, 0, 0) || drawn.pixel(x, y) == qRgb(255, 255, 255)) << x << "," << y;
 }
 
+QImage modulesOf(const QRImage& code)
+{
+    QImage image(code.width, code.width, QImage::Format_Grayscale8);
+    for (int y = 0; y < code.width; ++y)
+        for (int x = 0; x < code.width; ++x)
+            image.scanLine(y)[x] = code.dark(x, y) ? 0 : 255;
+    return image;
+}
+
+QImage drawn(const QImage& modules)
+{
+    QImage out(196, 196, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    QrPicture::paintModules(painter, modules, QRectF(0, 0, 196, 196));
+    return out;
+}
+
+// The drawn code read back by a reader written apart from the encoder, across the symbol sizes a
+// link can take: small ones, ones with version blocks (7 and up) and a long count (10).
+TEST(QrPicture, EachTextReadsBackFromItsDrawnCode)
+{
+    const std::string link = "http://kitchen-pc.local:8787/dl/AAAAAAAAAAAAAAAAAAAAA1";
+    const std::string texts[] = {
+        "http://a/dl/1",
+        link,
+        "http://[fd00:1234:5678:9abc:def0:1234:5678:9abc]:65535/dl/" + std::string(22, 'Z'),
+        "http://" + std::string(100, 'k') + ".local:8787/dl/" + std::string(22, 'A'),
+        "http://" + std::string(160, 'k') + ".local:8787/dl/" + std::string(22, 'A'),
+        "K\u00fcche \u2615 \u65e5\u672c",
+    };
+    std::set<int> versions;
+    for (const std::string& text : texts) {
+        const auto code = QRCode::image(text, "M");
+        ASSERT_TRUE(code) << text.size();
+        versions.insert((code->width - 2 * QRCode::quietZone - 17) / 4);
+        EXPECT_EQ(test::readQr(drawn(modulesOf(*code))), text);
+    }
+    EXPECT_TRUE(versions.count(1) && versions.count(4) && versions.count(8) && versions.count(10));
+
+    // The reader reads the data: one module changed in it, and the text is another or none.
+    const auto code = QRCode::image(link, "M");
+    QImage modules = modulesOf(*code);
+    const int corner = code->width - QRCode::quietZone - 1;
+    modules.scanLine(corner)[corner] ^= 255;
+    EXPECT_NE(test::readQr(drawn(modules)), link);
+}
+
 // The page over the scripted host: a key, two bots, consent to sign, a folder for made files.
 struct InstallPage : test::ModelFixture {
     void SetUp() override
@@ -273,6 +323,22 @@ struct InstallPage : test::ModelFixture {
                 image.scanLine(y)[x] = code->dark(x, y) ? 0 : 255;
         return image;
     }
+    // The QR card as the page paints it, on a white page.
+    static QImage card(const QImage& modules)
+    {
+        struct Card : QrPicture {
+            using QrPicture::paintPicture;
+        } item;
+        item.setModules(modules);
+        item.setEdge(QColor(0, 0, 0, 30));
+        const int side = int(196 + 2 * QrPicture::margin);
+        QImage out(side, side, QImage::Format_RGB32);
+        out.fill(Qt::white);
+        QPainter painter(&out);
+        painter.setRenderHint(QPainter::Antialiasing);
+        item.paintPicture(painter, side);
+        return out;
+    }
     static std::string linkOf(int n)
     {
         return "http://kitchen-pc.local:8787/dl/AAAAAAAAAAAAAAAAAAAAA" + std::to_string(n % 10);
@@ -293,6 +359,9 @@ TEST_F(InstallPage, ALinkShowsTheCodeOfItsOwnShortcutOnly)
     ASSERT_TRUE(test::spinUntil([&] { return !page.linking(); }));
     ASSERT_TRUE(page.qrShown());
     EXPECT_EQ(page.qr(), modulesOf(linkOf(1)));
+    // The picture the page draws, card and margin included, reads back as the link. The
+    // comparison prints nothing of it: a link is a secret even in a test's output.
+    EXPECT_TRUE(test::readQr(card(page.qr())) == linkOf(1)) << "the drawn code is not the link";
     EXPECT_TRUE(page.expiryText().startsWith("Expires at ")) << page.expiryText().toStdString();
     EXPECT_EQ(script->links.size(), 1u);
 
@@ -324,6 +393,35 @@ TEST_F(InstallPage, AnUnsignedShortcutIsNotLinked)
     page.makeLink();
     EXPECT_FALSE(page.linking());
     EXPECT_TRUE(script->links.empty());
+}
+
+// Where nothing can sign, every Shortcut is made unsigned: the page takes the unsigned paths and
+// never shows the note on signing consent, which would promise a signature no copy gets.
+struct InstallPageWithoutSigner : InstallPage {
+    void SetUp() override
+    {
+        signs = false;
+        InstallPage::SetUp();
+    }
+};
+
+TEST_F(InstallPageWithoutSigner, TakesTheUnsignedPathsAndPromisesNoSignature)
+{
+    script->settings.appleSigning = false;
+    test::await(model->refresh());
+    ASSERT_FALSE(model->canSign());
+    const auto first = made();
+    EXPECT_FALSE(first.isSigned);
+    InstallStepPresenter page;
+    EXPECT_EQ(page.delivery(), "send");
+    EXPECT_TRUE(page.showsUnsignedOffer());
+    EXPECT_FALSE(page.qrEnabled());
+    EXPECT_TRUE(page.finderEnabled());
+
+    std::filesystem::remove_all(*script->artifacts / first.tokenId);
+    test::await(model->refresh());
+    EXPECT_EQ(page.delivery(), "gone");
+    EXPECT_FALSE(page.showsSignNote());
 }
 
 TEST_F(InstallPage, OutsideSendACardDeliversAFreshCopy)

@@ -179,6 +179,18 @@ void movedElsewhere(ModelWorld& w)
     w.placement = AppPlacement::elsewhere;
 }
 
+// Nothing can sign here: the Shortcut on offer was made unsigned.
+void noSigner(ModelWorld& w)
+{
+    w.signs = false;
+    w.script->artifacts = w.dir / "artifacts";
+    const auto t = token("a1b2c3d4e5f6", "Ask velmora", "velmora", "101", FileUtil::nowMs() - 10 * minuteMs);
+    const auto dir = *w.script->artifacts / t.id;
+    std::filesystem::create_directories(dir);
+    FileUtil::writePrivateFile(dir / (t.label + ".unsigned.shortcut"), "<plist/>");
+    w.script->tokens.push_back(t);
+}
+
 void translocated(ModelWorld& w)
 {
     w.placement = AppPlacement::translocated;
@@ -206,6 +218,7 @@ const std::vector<State>& states()
         {"moved-elsewhere", "legacy", movedElsewhere},
         {"translocated", "first-start", translocated},
         {"language-changed", "home", languageChanged},
+        {"no-signer", "bots", noSigner},
     };
     return all;
 }

@@ -24,6 +24,7 @@ struct ModelWorld;
 //   legacy            (on first-start) an earlier version's folder: a key, two bots, four tokens
 //   moved-elsewhere   (on legacy) the program runs from outside the applications folders
 //   translocated      (on first-start) the program runs translocated
+//   no-signer         (on bots) no signing tool here: a Shortcut made unsigned, not yet installed
 namespace ModelStates {
 
 QStringList names();

@@ -65,6 +65,8 @@ TestCase {
         verify(!page.presenter.showsForm);
         tryCompare(page.presenter, "accepted", Verdict.No);
         compare(page.presenter.noteKeys[0], "keyRejectedNote");
+        // The log is written: the save is there, the key is not.
+        tryVerify(() => Harness.logContains("credential-saved"), 5000, "the save is logged");
         verify(!Harness.logContains(key), "the log holds no key");
     }
 

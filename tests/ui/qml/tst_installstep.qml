@@ -99,8 +99,39 @@ TestCase {
         compare(qr.Accessible.name, ModelView.tr.text("scan"));
         verify(findChild(sending, "expiry").text.startsWith(ModelView.tr.fmt("expires", {time: ""})));
         // The link is a secret: a screen reader finds no address.
+        // The message names no text, so that a failure prints no address either.
         for (const text of Harness.accessibleTexts(view))
-            verify(text.indexOf("/dl/") < 0 && text.indexOf("http") < 0, text);
+            verify(text.indexOf("/dl/") < 0 && text.indexOf("http") < 0, "an accessible text names the link");
+    }
+
+    // Where nothing can sign, the page says so instead of offering a signed copy; a phone gets
+    // the file through the file manager only.
+    function test_withoutASigningToolItSaysTheShortcutStaysUnsigned() {
+        Harness.startState("no-signer");
+        verify(!ModelView.canSign);
+        ModelView.install("a1b2c3d4e5f6");
+        tryCompare(ModelView.build, "present", true);
+        verify(!ModelView.build.isSigned);
+        ModelView.setInstallTarget("iphone");
+        const view = createTemporaryObject(page, testCase);
+        const sending = findChild(view, "sending");
+        compare(shown(sending, "unsigned").text, ModelView.tr.text("noSigningTool"));
+        verify(!findChild(sending, "makeCopy").visible, "no signed copy is offered");
+        verify(!findChild(sending, "consent").visible, "no consent is asked");
+        verify(!findChild(sending, "scan").enabled);
+        verify(findChild(sending, "airdrop").enabled);
+    }
+
+    // This system has no Shortcuts app: the checklist for this computer says so first.
+    function test_thisComputerSaysItHasNoShortcutsApp() {
+        Harness.startState("shortcut");
+        verify(!ModelView.hasShortcutsApp);
+        ModelView.install("a1b2c3d4e5f6");
+        tryCompare(ModelView.build, "present", true);
+        ModelView.setInstallTarget("mac");
+        const view = createTemporaryObject(page, testCase);
+        compare(shown(view, "noShortcutsApp").text, ModelView.tr.text("noShortcutsApp"));
+        shown(view, "macSteps");
     }
 
     function test_aShortcutInUseSendsAFreshCopy() {

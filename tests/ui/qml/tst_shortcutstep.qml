@@ -49,6 +49,9 @@ TestCase {
         // No signing tool here: nothing to consent to, and the file is made unsigned.
         verify(!ModelView.canSign);
         compare(make.text, ModelView.tr.text("build"));
+        const unsigned = findChild(view, "noSigningTool");
+        verify(unsigned.visible, "the page says Shortcuts are made unsigned here");
+        compare(unsigned.text, ModelView.tr.text("noSigningTool"));
 
         if (data.entry) {
             const kind = findChild(view, "kind");

@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Velmora
 
 // The checklist for using the Shortcut on this computer: add it to the Shortcuts app, try it
-// here, then use it on the iPhone; below it a link that sends the file to an iPhone instead.
+// here, then use it on the iPhone; below it a link that sends the file to an iPhone instead. Where
+// the desktop has no Shortcuts app, a notice above the checklist says so.
 ColumnLayout {
     id: root
 
@@ -32,6 +33,15 @@ ColumnLayout {
                 root.marks = mac.doneMarks;
             });
         }
+    }
+
+    // This system has no Shortcuts app: said first, so the checklist's actions, which can only
+    // report that, come as no surprise.
+    Callout {
+        objectName: "noShortcutsApp"
+        visible: !ModelView.hasShortcutsApp
+        style: BadgeStyle.Info
+        text: root.tr.text("noShortcutsApp")
     }
 
     GroupBox {

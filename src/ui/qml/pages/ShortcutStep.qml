@@ -301,5 +301,11 @@ ColumnLayout {
         SignConsentNote {
             visible: step.asksConsent
         }
+
+        Note {
+            objectName: "noSigningTool"
+            visible: !ModelView.canSign
+            text: root.tr.text("noSigningTool")
+        }
     }
 }

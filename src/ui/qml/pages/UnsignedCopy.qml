@@ -4,7 +4,7 @@ import Velmora
 
 // The offer shown while the Shortcut waiting to be sent is unsigned: a warning with a button
 // that makes a signed copy replacing it (taking no press while one is made), and the consent
-// note while signing has not been consented to.
+// note while signing has not been consented to. Where nothing can sign, it says only that.
 ColumnLayout {
     id: root
 
@@ -20,7 +20,16 @@ ColumnLayout {
         tokenId: root.build.tokenId
     }
 
+    // Without a signing tool a copy would be unsigned too: no offer, only why.
     Callout {
+        objectName: "unsigned"
+        visible: !ModelView.canSign
+        style: BadgeStyle.Warning
+        text: ModelView.tr.text("noSigningTool")
+    }
+
+    Callout {
+        visible: ModelView.canSign
         style: BadgeStyle.Warning
         text: ModelView.tr.text("installSigning")
 
@@ -41,6 +50,6 @@ ColumnLayout {
 
     SignConsentNote {
         objectName: "consent"
-        visible: !ModelView.snapshot.appleSigning
+        visible: ModelView.canSign && !ModelView.snapshot.appleSigning
     }
 }
