@@ -92,6 +92,7 @@ TestCase {
         ModelView.setInstallTarget("iphone");
         const view = createTemporaryObject(page, testCase);
         const sending = findChild(view, "sending");
+        shown(view, "phoneGuide");
         const qr = findChild(sending, "qr");
         verify(!qr.visible);
         mouseClick(shown(sending, "scan"));

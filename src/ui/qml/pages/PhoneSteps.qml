@@ -48,7 +48,9 @@ ColumnLayout {
         }
     }
 
-    PhoneGuideSlot {
+    PhoneGuide {
+        objectName: "phoneGuide"
+        Layout.fillWidth: true
         build: root.build
     }
 }
