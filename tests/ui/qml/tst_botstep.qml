@@ -72,6 +72,8 @@ TestCase {
         waitForRendering(page);
         mouseClick(add);
         tryCompare(ModelView.bots, "count", 1);
+        // The row is made after the model has the bot: wait for it too.
+        tryVerify(() => row(page, 0) !== null);
         compare(row(page, 0).sessionId, id);
         compare(page.presenter.sessionId, "");
         verify(page.presenter.advancedOpen, "the advanced section stays open");
