@@ -89,9 +89,12 @@ MacAddState macState(const ShortcutBuild& build, const MacFacts& f,
 }
 
 std::array<MacStep, 3> macSteps(const ShortcutBuild& build, const MacAddState& state, const MacFacts& f,
-                                bool appleSigning, const Tr& tr)
+                                bool appleSigning, bool canSign, const Tr& tr)
 {
     using Kind = MacAddState::Kind;
+    // Where nothing can sign, a copy comes out unsigned too: no consent to ask, no copy to offer
+    // for a signature.
+    const bool asksConsent = canSign && !appleSigning;
     const bool added = state.kind == Kind::added;
     std::array<MacStep, 3> steps;
 
@@ -102,12 +105,16 @@ std::array<MacStep, 3> macSteps(const ShortcutBuild& build, const MacAddState& s
     add.warn = state.kind == Kind::needsSigning || state.kind == Kind::nameTaken || state.kind == Kind::renamed;
     switch (state.kind) {
     case Kind::needsFile:
-        add.note = appleSigning ? std::string() : tr["signConsent"];
+        add.note = asksConsent ? tr["signConsent"] : std::string();
         add.action = "makeCopy";
         break;
     case Kind::needsSigning:
+        if (!canSign) {
+            add.note = tr["noSigningTool"];
+            break;
+        }
         add.note = tr["installSigning"];
-        if (!appleSigning)
+        if (asksConsent)
             add.note += " " + tr["signConsent"];
         add.action = "makeCopy";
         break;

@@ -80,7 +80,8 @@ struct MacStep {
 
     bool operator==(const MacStep&) const = default;
 };
+// `canSign`: something here can sign; without it an unsigned file is said to stay so.
 std::array<MacStep, 3> macSteps(const ShortcutBuild& build, const MacAddState& state, const MacFacts& facts,
-                                bool appleSigning, const Tr& tr);
+                                bool appleSigning, bool canSign, const Tr& tr);
 
 } // namespace velmora::InstallStep

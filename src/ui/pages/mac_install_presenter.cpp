@@ -40,13 +40,17 @@ void MacInstallPresenter::update()
         const auto facts = InstallStep::macFacts(build, m->snapshot().tokens, m->prefs().addedOnMac);
         const auto state = InstallStep::macState(build, facts, m->library());
         copyName = state.copy;
-        for (const InstallStep::MacStep& s : InstallStep::macSteps(build, state, facts, m->snapshot().appleSigning, Presenter::tr())) {
+        for (const InstallStep::MacStep& s : InstallStep::macSteps(build, state, facts, m->snapshot().appleSigning, m->canSign(), Presenter::tr())) {
             steps << QVariantMap{{"done", s.done},        {"current", s.current}, {"title", qs(s.title)},
                                  {"note", qs(s.note)},    {"warn", s.warn},       {"hint", qs(s.hint)},
                                  {"action", qs(s.action)}};
             marks += s.done ? u'y' : u'n';
         }
-        titleKey = m->snapshot().appleSigning ? QStringLiteral("installMakeCopy") : QStringLiteral("signAndMake");
+        // Without a signer the copy is made unsigned, and the button says only that it makes one.
+        if (!m->canSign())
+            titleKey = QStringLiteral("makeAgain");
+        else
+            titleKey = m->snapshot().appleSigning ? QStringLiteral("installMakeCopy") : QStringLiteral("signAndMake");
     }
     copyName_ = std::move(copyName);
     if (steps == steps_ && marks == doneMarks_ && titleKey == copyTitleKey_)

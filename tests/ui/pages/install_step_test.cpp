@@ -128,22 +128,26 @@ TEST(InstallStepRules, TheMacChecklistFollowsTheStateOfAdding)
     struct Case {
         MacAddState state;
         bool appleSigning;
+        bool canSign;
         std::string note;
         bool warn;
         std::string hint;
         std::string action;
     } cases[] = {
-        {{Kind::needsFile, ""}, true, "", false, "", "makeCopy"},
-        {{Kind::needsFile, ""}, false, "signConsent", false, "", "makeCopy"},
-        {{Kind::needsSigning, ""}, true, "installSigning", true, "", "makeCopy"},
-        {{Kind::needsSigning, ""}, false, "installSigning signConsent", true, "", "makeCopy"},
-        {{Kind::nameTaken, ""}, true, "installTaken", true, "installDeleteHow", "openShortcuts"},
-        {{Kind::ready, ""}, false, "installAddNote", false, "", "add"},
-        {{Kind::renamed, "Ask Kitchen 2"}, true, "installRenamed", true, "", "showInShortcuts"},
-        {{Kind::added, ""}, true, "", false, "", ""},
+        {{Kind::needsFile, ""}, true, true, "", false, "", "makeCopy"},
+        {{Kind::needsFile, ""}, false, true, "signConsent", false, "", "makeCopy"},
+        {{Kind::needsSigning, ""}, true, true, "installSigning", true, "", "makeCopy"},
+        {{Kind::needsSigning, ""}, false, true, "installSigning signConsent", true, "", "makeCopy"},
+        // Nothing can sign: no consent to ask, and an unsigned file is said to stay so.
+        {{Kind::needsFile, ""}, false, false, "", false, "", "makeCopy"},
+        {{Kind::needsSigning, ""}, false, false, "noSigningTool", true, "", ""},
+        {{Kind::nameTaken, ""}, true, true, "installTaken", true, "installDeleteHow", "openShortcuts"},
+        {{Kind::ready, ""}, false, true, "installAddNote", false, "", "add"},
+        {{Kind::renamed, "Ask Kitchen 2"}, true, true, "installRenamed", true, "", "showInShortcuts"},
+        {{Kind::added, ""}, true, true, "", false, "", ""},
     };
     for (const Case& c : cases) {
-        const auto steps = Install::macSteps(build, c.state, {}, c.appleSigning, tr);
+        const auto steps = Install::macSteps(build, c.state, {}, c.appleSigning, c.canSign, tr);
         const auto& add = steps[0];
         EXPECT_EQ(add.note, c.note) << add.action;
         EXPECT_EQ(add.warn, c.warn) << c.note;
@@ -176,7 +180,7 @@ TEST(InstallStepRules, TheLaterMacStepsTickThemselvesOff)
         Install::MacFacts facts;
         facts.answeredHere = c.answeredHere;
         facts.answeredElsewhere = c.answeredElsewhere;
-        const auto steps = Install::macSteps(build, added, facts, true, tr);
+        const auto steps = Install::macSteps(build, added, facts, true, true, tr);
         EXPECT_EQ(steps[1].action == "try", c.tryShown) << c.answeredHere;
         EXPECT_EQ(steps[1].title, c.answeredHere ? "installAnsweredHere" : "installTry");
         EXPECT_EQ(steps[1].note, c.answeredHere ? "" : "installTryNote");
@@ -186,7 +190,7 @@ TEST(InstallStepRules, TheLaterMacStepsTickThemselvesOff)
         EXPECT_EQ(steps[2].action, c.phoneAction);
     }
     // Not added yet: nothing to try.
-    const auto steps = Install::macSteps(build, {MacAddState::Kind::ready, ""}, {}, true, tr);
+    const auto steps = Install::macSteps(build, {MacAddState::Kind::ready, ""}, {}, true, true, tr);
     EXPECT_FALSE(steps[1].current);
     EXPECT_EQ(steps[1].action, "");
 }
@@ -417,6 +421,12 @@ TEST_F(InstallPageWithoutSigner, TakesTheUnsignedPathsAndPromisesNoSignature)
     EXPECT_TRUE(page.showsUnsignedOffer());
     EXPECT_FALSE(page.qrEnabled());
     EXPECT_TRUE(page.finderEnabled());
+    // The checklist for this computer offers no signed copy either.
+    MacInstallPresenter mac;
+    ASSERT_EQ(mac.steps().size(), 3);
+    const QVariantMap add = mac.steps().at(0).toMap();
+    EXPECT_EQ(add.value("note").toString().toStdString(), model->tr()["noSigningTool"]);
+    EXPECT_EQ(add.value("action").toString(), "");
 
     std::filesystem::remove_all(*script->artifacts / first.tokenId);
     test::await(model->refresh());
