@@ -83,6 +83,9 @@ Item {
                 text: place.title
                 textFormat: Text.PlainText
                 font.pixelSize: 10
+                // Folder names are the system's own and cannot be shortened: a long one shrinks a little first.
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 8
                 color: place.target ? Theme.onPrimary : Theme.foreground
                 maximumLineCount: 1
                 elide: Text.ElideRight

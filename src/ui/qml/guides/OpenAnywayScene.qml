@@ -122,6 +122,9 @@ Item {
                         text: ModelView.tr.text("macPrivacy")
                         textFormat: Text.PlainText
                         font.pixelSize: 9
+                        // The pane's name is the system's own: a long one shrinks a little before it is cut.
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: 7
                         color: Theme.onPrimary
                         maximumLineCount: 1
                         elide: Text.ElideRight
