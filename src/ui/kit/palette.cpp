@@ -40,6 +40,8 @@ Palette Palette::of(bool dark)
     p.dim = Colors::rgb(0x000000, dark ? 0.45 : 0.2);
     p.blue = dynamic(0x007AFF, 0x0A84FF, dark);
     p.purple = dynamic(0xAF52DE, 0xBF5AF2, dark);
+    p.pink = dynamic(0xFF2D55, 0xFF375F, dark);
+    p.indigo = dynamic(0x5856D6, 0x5E5CE6, dark);
     return p;
 }
 

@@ -33,6 +33,8 @@ struct Palette {
     QColor dim;            // the shade over the window behind a modal sheet
     QColor blue;           // system blue and purple: the delivery cards' icons
     QColor purple;
+    QColor pink;           // system pink and indigo: the home page's Shortcuts and last-answer tiles
+    QColor indigo;
 
     static Palette of(bool dark);
 };

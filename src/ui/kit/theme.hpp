@@ -41,6 +41,8 @@ class Theme : public QObject {
     Q_PROPERTY(QColor dim READ dim NOTIFY darkChanged)
     Q_PROPERTY(QColor blue READ blue NOTIFY darkChanged)
     Q_PROPERTY(QColor purple READ purple NOTIFY darkChanged)
+    Q_PROPERTY(QColor pink READ pink NOTIFY darkChanged)
+    Q_PROPERTY(QColor indigo READ indigo NOTIFY darkChanged)
 
 public:
     // Not default-constructible: Qt 6.4 would make the QML singleton with the default
@@ -74,6 +76,8 @@ public:
     QColor dim() const { return palette_.dim; }
     QColor blue() const { return palette_.blue; }
     QColor purple() const { return palette_.purple; }
+    QColor pink() const { return palette_.pink; }
+    QColor indigo() const { return palette_.indigo; }
 
 signals:
     void darkChanged();

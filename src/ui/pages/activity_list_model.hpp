@@ -2,11 +2,12 @@
 
 #include <vector>
 
+#include <QHash>
+
+#include "gateway/activity_record.hpp"
 #include "ui/pages/keyed_list_model.hpp"
 
 namespace velmora {
-
-struct ActivityRecord;
 
 // The gateway's recent activity records, newest first, by id. Roles: id, at, durationMs,
 // replyMs, tokenId, label, mode, siriLang, botKey, botName, run, step, question, tooLong, spoken,
@@ -19,6 +20,11 @@ class ActivityListModel : public velmora::KeyedListModel {
 public:
     explicit ActivityListModel(QObject* parent = nullptr);
     void show(const std::vector<ActivityRecord>& records);
+    // The record shown with that id; null when none is.
+    const ActivityRecord* record(const QString& id) const;
+
+private:
+    QHash<QString, ActivityRecord> records_;
 };
 
 } // namespace velmora

@@ -17,6 +17,9 @@
 #include <fstream>
 #include <iterator>
 
+#include <curl/curl.h>
+#include <nlohmann/json.hpp>
+
 #include "core/store/credentials.hpp"
 #include "core/store/home.hpp"
 #include "support/fake_bdk.hpp"
@@ -236,7 +239,69 @@ void Harness::stopModel()
         world_->end();
         world_.reset();
     }
+    for (auto& t : asks_)
+        t.join();
+    asks_.clear();
+    askToken_.clear();
+    askBot_.clear();
     bdk_.reset();
+}
+
+void Harness::setAnswer(const QStringList& parts)
+{
+    if (!bdk_) {
+        qmlWarning(this) << "setAnswer: no live model is running";
+        return;
+    }
+    FakeBdk::Answer answer;
+    answer.afterMs = 50;
+    for (const auto& p : parts)
+        answer.parts.push_back(p.toStdString());
+    bdk_->setAnswer(answer);
+}
+
+void Harness::ask(const QString& question)
+{
+    if (!bdk_ || !world_ || !world_->model || world_->model->snapshot().bots.empty()) {
+        qmlWarning(this) << "ask: no live model with a bot is running";
+        return;
+    }
+    AppModel& m = *world_->model;
+    if (askToken_.empty()) {
+        ShortcutInput input;
+        input.bot = m.snapshot().bots.front().key;
+        const auto made = await(m.makeShortcut(input, false));
+        const auto built = made ? m.builds().find(made->tokenId) : m.builds().end();
+        const auto token = built != m.builds().end() ? DevSeed::token(built->second.file) : std::nullopt;
+        if (!token) {
+            qmlWarning(this) << "ask: no Shortcut was made";
+            return;
+        }
+        askToken_ = *token;
+        askBot_ = input.bot;
+    }
+    if (!m.status() || !m.status()->running) {
+        qmlWarning(this) << "ask: the gateway does not run";
+        return;
+    }
+    const std::string url = "http://127.0.0.1:" + std::to_string(m.status()->port) + "/v1/ask";
+    const std::string body = nlohmann::json{{"bot", askBot_}, {"text", question.toStdString()}}.dump();
+    const std::string header = "X-Velmora-Token: " + askToken_;
+    asks_.emplace_back([url, body, header] {
+        CURL* curl = curl_easy_init();
+        curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+        headers = curl_slist_append(headers, header.c_str());
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 20000L);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char*, std::size_t size, std::size_t n, void*) {
+            return size * n;
+        });
+        curl_easy_perform(curl);
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(curl);
+    });
 }
 
 ModelWorld* Harness::scripted(const char* action)

@@ -3,6 +3,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <QObject>
 #include <QQuickItem>
@@ -56,6 +59,12 @@ public:
     Q_INVOKABLE void startLive(const QString& state = QStringLiteral("first-start"));
     // A session of that name on the fake bot service (made a day ago when missing); its id.
     Q_INVOKABLE QString createSession(const QString& name);
+    // The faked bot service's answers from now on: one bot entry for each part; none: a short
+    // answer quoting the question.
+    Q_INVOKABLE void setAnswer(const QStringList& parts);
+    // Asks `question` of the live model's gateway as Siri would, with a Shortcut for its first bot
+    // (made at the first ask); returns at once while the request runs in the background.
+    Q_INVOKABLE void ask(const QString& question);
     // Whether the data folder's log files hold `text` anywhere. A test asks rather than reads
     // them, so that nothing secret reaches its output.
     Q_INVOKABLE bool logContains(const QString& text) const;
@@ -131,6 +140,10 @@ private:
     std::unique_ptr<ModelWorld> world_;
     std::shared_ptr<FakeClock> clock_;
     std::unique_ptr<FakeBdk> bdk_;  // while a model talks to the faked bot service
+    // The Shortcut that ask() asks with: its token and bot, once made.
+    std::string askToken_;
+    std::string askBot_;
+    std::vector<std::thread> asks_;
     QStringList opened_;
     std::map<Lang, TrView*> texts_;
 };

@@ -121,6 +121,58 @@ void home(ModelWorld& w)
     w.script->tokens.push_back(kitchen);  // after the last use of `used`
 }
 
+// The home page with nothing to warn of: the computer kept awake, texts kept, the hints done,
+// and requests of every kind (a long answer, a question cut at the limit, a script partly spoken,
+// markup that must show as typed).
+void homeReady(ModelWorld& w)
+{
+    w.script->status.awake = true;
+    w.script->status.textHistory = true;
+    Home home(w.dir / "data");
+    home.prepare();
+    AppPrefs prefs = AppPrefs::load(home);
+    prefs.macHintsDone = true;
+    prefs.save(home);
+
+    const double now = FileUtil::nowMs();
+    const TokenInfo& used = w.script->tokens.front();
+    auto tags = record("00000000000000a8", now - minuteMs, used, "What does <b>bold</b> look like?",
+                       "Like <b>this</b>, or <a href=\"https://example.com\">a link</a>.", "answered");
+    auto cut = record("00000000000000a7", now - 1.5 * minuteMs, used,
+                      "Could you tell me every single thing there is to know about the history of",
+                      "That is a long story. Let us start with the short version of it.", "answered");
+    cut.tooLong = true;
+    auto story = record("00000000000000a6", now - 1.7 * minuteMs, used, "Tell me a bedtime story",
+                        "Once upon a time there was a small robot who lived in a kitchen. Every night it "
+                        "counted the spoons, folded the towels and hummed to the fridge. One night the fridge "
+                        "hummed back, and the two of them talked until morning about the stars they had never "
+                        "seen, the oceans they had only heard of and the bread that rose in the dark.",
+                        "answered");
+    story.reason = "script-partial";
+    w.script->activity.insert(w.script->activity.begin(), {tags, cut, story});
+    w.script->status.lastAt = now - minuteMs;
+}
+
+// The usage question not answered yet.
+void homeUsage(ModelWorld& w)
+{
+    w.script->settings.usageCounts = std::nullopt;
+}
+
+// The gateway could not start.
+void homeFailed(ModelWorld& w)
+{
+    w.script->startFails = true;
+}
+
+// Set up, and nothing asked yet.
+void homeEmpty(ModelWorld& w)
+{
+    w.script->activity.clear();
+    w.script->status.lastAt = std::nullopt;
+    w.script->status.lastOutcome = std::nullopt;
+}
+
 // The Siri language was English and is German now: both Shortcuts are offered for remaking.
 void languageChanged(ModelWorld& w)
 {
@@ -219,6 +271,10 @@ const std::vector<State>& states()
         {"translocated", "first-start", translocated},
         {"language-changed", "home", languageChanged},
         {"no-signer", "bots", noSigner},
+        {"home-ready", "home", homeReady},
+        {"home-usage", "home-ready", homeUsage},
+        {"home-failed", "home-ready", homeFailed},
+        {"home-empty", "home-ready", homeEmpty},
     };
     return all;
 }

@@ -25,6 +25,11 @@ struct ModelWorld;
 //   moved-elsewhere   (on legacy) the program runs from outside the applications folders
 //   translocated      (on first-start) the program runs translocated
 //   no-signer         (on bots) no signing tool here: a Shortcut made unsigned, not yet installed
+//   home-ready        (on home) nothing to warn of (kept awake, texts kept, hints done), and
+//                     requests of every kind: a long answer, a cut question, markup as typed
+//   home-usage        (on home-ready) the usage question not answered yet
+//   home-failed       (on home-ready) the gateway could not start
+//   home-empty        (on home-ready) nothing asked yet
 namespace ModelStates {
 
 QStringList names();

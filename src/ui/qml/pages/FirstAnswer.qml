@@ -50,14 +50,9 @@ ColumnLayout {
                         TxAnimation {}
                     }
 
-                    // PLACEHOLDER for LiveDot (live false, failed false: the waiting look), which
-                    // the home page's work brings; swap it in once it is on main.
-                    Rectangle {
+                    // Waiting: neither live nor failed.
+                    LiveDot {
                         anchors.centerIn: parent
-                        width: 7
-                        height: 7
-                        radius: 3.5
-                        color: Theme.warning
                     }
                 }
 

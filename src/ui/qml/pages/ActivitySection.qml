@@ -1,0 +1,174 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Layouts
+import Velmora
+
+// The home page's recent requests, newest first, under a heading with the speaking help, the
+// privacy note (whole when it fits, else the lock and its info button) and "clear"; an empty
+// card when there are none. The rows change in place as records come and go.
+ColumnLayout {
+    id: root
+
+    readonly property bool empty: ModelView.activity.count === 0
+
+    // "clear" was pressed: the page asks for a confirmation.
+    signal clearAsked
+
+    objectName: "activity"
+    spacing: 8
+
+    RowLayout {
+        id: header
+
+        // The title's width on one line, with its help button.
+        readonly property real titleWidth: titleMetrics.advanceWidth + (root.empty ? 0 : speakHelp.implicitWidth + 2)
+        // The width the privacy note may take beside the title and the button.
+        readonly property real noteRoom: header.width - header.titleWidth - 12 - (clear.visible ? clear.implicitWidth + 12 : 0)
+        readonly property bool fullNote: fullNote.implicitWidth <= header.noteRoom
+
+        Layout.fillWidth: true
+        Layout.leftMargin: 12
+        Layout.rightMargin: 12
+        spacing: 12
+
+        TextMetrics {
+            id: titleMetrics
+
+            font: title.font
+            text: title.text
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignBaseline
+            spacing: 2
+
+            Text {
+                id: title
+
+                objectName: "activityTitle"
+                Layout.alignment: Qt.AlignBaseline
+                Layout.maximumWidth: implicitWidth
+                Layout.fillWidth: true
+                text: ModelView.tr.text("activityTitle")
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: Theme.foreground
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+
+            SpeakHelp {
+                id: speakHelp
+
+                objectName: "speakHelp"
+                Layout.alignment: Qt.AlignBaseline
+                visible: !root.empty
+            }
+
+            Item {
+                Layout.fillWidth: true
+            }
+        }
+
+        RowLayout {
+            id: note
+
+            objectName: "privacyNote"
+            Layout.alignment: Qt.AlignBaseline
+            spacing: 6
+
+            HoverHandler {
+                id: noteHover
+            }
+
+            HelpTip {
+                parent: note
+                text: ModelView.tr.text("privacyShort")
+                visible: !header.fullNote && noteHover.hovered
+            }
+
+            Symbol {
+                Layout.alignment: Qt.AlignBaseline
+                name: "lock.fill"
+                size: 10
+                color: Theme.muted
+            }
+
+            Text {
+                id: fullNote
+
+                objectName: "privacyShort"
+                Layout.alignment: Qt.AlignBaseline
+                visible: header.fullNote
+                text: ModelView.tr.text("privacyShort")
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                color: Theme.muted
+                maximumLineCount: 1
+            }
+
+            InfoButton {
+                objectName: "privacyMore"
+                Layout.alignment: Qt.AlignBaseline
+                label: ModelView.tr.text("privacyMore")
+                text: ModelView.tr.text("activityNote")
+            }
+        }
+
+        ActionButton {
+            id: clear
+
+            objectName: "clear"
+            Layout.alignment: Qt.AlignVCenter
+            visible: !root.empty
+            flat: true
+            text: ModelView.tr.text("clear")
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            Accessible.onPressAction: root.clearAsked()
+            onClicked: root.clearAsked()
+        }
+    }
+
+    Column {
+        id: rows
+
+        objectName: "rows"
+        Layout.fillWidth: true
+        visible: !root.empty
+        spacing: 8
+
+        Repeater {
+            model: ActivityRowsModel {}
+
+            ActivityRow {
+                width: rows.width
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "emptyActivity"
+        Layout.fillWidth: true
+        Layout.topMargin: 4
+        Layout.bottomMargin: 4
+        visible: root.empty
+        implicitHeight: emptyState.implicitHeight + 32
+        radius: 12
+        color: Theme.card
+
+        EmptyState {
+            id: emptyState
+
+            anchors.centerIn: parent
+            width: parent.width - 32
+            title: ModelView.tr.text("emptyActivity")
+            symbol: "waveform"
+            note: ModelView.tr.text("emptyActivityNote")
+        }
+    }
+}

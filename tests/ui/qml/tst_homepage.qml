@@ -1,0 +1,300 @@
+import QtQuick
+import QtQuick.Window
+import QtTest
+import Velmora
+import VelmoraTest
+
+// The home page over a real model: the status line and its start button by the gateway's state,
+// where the tiles lead, the notices and their buttons, clearing after the confirmation, folding a
+// long answer; with the real gateway and the faked bot service, a question asked through the
+// gateway appears as a row, markup and all as typed. The live dot rests in a hidden window.
+TestCase {
+    id: testCase
+
+    name: "HomePage"
+    visible: true
+    when: windowShown
+    width: 760
+    height: 900
+
+    Component {
+        id: homePage
+
+        HomePage {
+            width: 720
+        }
+    }
+
+    Component {
+        id: dotWindow
+
+        Window {
+            property alias dot: dot
+
+            width: 40
+            height: 40
+
+            LiveDot {
+                id: dot
+
+                live: true
+            }
+        }
+    }
+
+    Component {
+        id: navigateSpy
+
+        SignalSpy {
+            signalName: "navigate"
+        }
+    }
+
+    function cleanup() {
+        Harness.reset();
+    }
+
+    function rows(page) {
+        return findChild(page, "rows");
+    }
+
+    // The activity row showing `id`, or null.
+    function row(page, id) {
+        const column = rows(page);
+        for (let i = 0; i < column.children.length; ++i) {
+            const r = column.children[i];
+            if (r.recordId === id)
+                return r;
+        }
+        return null;
+    }
+
+    function rowCount(page) {
+        let n = 0;
+        const column = rows(page);
+        for (let i = 0; i < column.children.length; ++i)
+            n += column.children[i].recordId !== undefined ? 1 : 0;
+        return n;
+    }
+
+    function statusText(page) {
+        return findChild(page, "statusText").text;
+    }
+
+    function test_theStatusLineAndItsButtonFollowTheGateway_data() {
+        return [
+            {
+                tag: "running and set up",
+                state: "home-ready",
+                key: "gatewayRunning",
+                startAgain: false,
+                live: true,
+                failed: false,
+                leadsTo: ""
+            },
+            {
+                tag: "running, setup unfinished",
+                state: "bots",
+                key: "gatewayUnfinished",
+                startAgain: false,
+                live: false,
+                failed: false,
+                leadsTo: "shortcut"
+            },
+            {
+                tag: "a failed start",
+                state: "home-failed",
+                key: "gatewayFailedShort",
+                startAgain: true,
+                live: false,
+                failed: true,
+                leadsTo: ""
+            }
+        ];
+    }
+
+    function test_theStatusLineAndItsButtonFollowTheGateway(data) {
+        Harness.startState(data.state);
+        const page = createTemporaryObject(homePage, testCase);
+        const spy = createTemporaryObject(navigateSpy, testCase, {
+            target: page
+        });
+        compare(statusText(page), ModelView.tr.text(data.key));
+        compare(findChild(page, "startAgain").visible, data.startAgain);
+        const dot = findChild(page, "liveDot");
+        compare(dot.live, data.live);
+        compare(dot.failed, data.failed);
+        verify(Harness.accessibleTexts(page).indexOf(ModelView.tr.text("statusGateway") + ": " + statusText(page)) >= 0);
+
+        mouseClick(findChild(page, "statusLine"));
+        if (data.leadsTo === "") {
+            compare(spy.count, 0);
+        } else {
+            compare(spy.count, 1);
+            compare(spy.signalArguments[0][0], data.leadsTo);
+        }
+    }
+
+    function test_startAgainAfterAFailedStart() {
+        Harness.startState("home-failed");
+        const page = createTemporaryObject(homePage, testCase);
+        compare(page.presenter.statusTooltipKey, "gatewayFailed");
+        // Still failing: the line stays, and a second press is harmless.
+        mouseClick(findChild(page, "startAgain"));
+        mouseClick(findChild(page, "startAgain"));
+        wait(100);
+        compare(statusText(page), ModelView.tr.text("gatewayFailedShort"));
+    }
+
+    function test_theTilesLeadToTheirPlaces() {
+        Harness.startState("home-ready");
+        const page = createTemporaryObject(homePage, testCase);
+        const spy = createTemporaryObject(navigateSpy, testCase, {
+            target: page
+        });
+        const revealed = createTemporaryObject(navigateSpy, testCase, {
+            target: page,
+            signalName: "reveal"
+        });
+        mouseClick(findChild(page, "keyTile"));
+        mouseClick(findChild(page, "shortcutsTile"));
+        compare(spy.signalArguments.map(a => a[0]), ["account", "shortcuts"]);
+        const last = findChild(page, "lastTile");
+        verify(findChild(last, "chevron").visible);
+        mouseClick(last);
+        compare(revealed.count, 1);
+        compare(revealed.signalArguments[0][0], findChild(page, "activity"));
+    }
+
+    function test_withoutActivityTheLastAnswerTileIsPlain() {
+        Harness.startState("home-empty");
+        const page = createTemporaryObject(homePage, testCase);
+        const revealed = createTemporaryObject(navigateSpy, testCase, {
+            target: page,
+            signalName: "reveal"
+        });
+        const last = findChild(page, "lastTile");
+        verify(!last.clickable);
+        verify(!findChild(last, "chevron").visible);
+        mouseClick(last);
+        compare(revealed.count, 0);
+        verify(findChild(page, "emptyActivity").visible);
+        verify(!findChild(page, "clear").visible);
+        verify(!findChild(page, "speakHelp").visible);
+    }
+
+    function test_theNoticesShowWhileTheirConditionsHold() {
+        Harness.startState("home");
+        const page = createTemporaryObject(homePage, testCase);
+        verify(!findChild(page, "usageNotice").visible, "the usage question was answered");
+        verify(findChild(page, "awakeNotice").visible);
+        verify(!findChild(page, "turnOn").visible, "the preference is on: nothing to turn on");
+        verify(findChild(page, "textsNotice").visible);
+        const hints = findChild(page, "macHintsNotice");
+        verify(hints.visible);
+        const spy = createTemporaryObject(navigateSpy, testCase, {
+            target: page
+        });
+        mouseClick(findChild(page, "navSettings"));
+        compare(spy.signalArguments[0][0], "settings");
+        verify(hints.visible, "only done puts the hints away");
+        mouseClick(findChild(page, "hintsDone"));
+        tryCompare(hints, "visible", false);
+    }
+
+    function test_theUsageQuestionGoesOnceAnswered() {
+        Harness.startState("home-usage");
+        const page = createTemporaryObject(homePage, testCase);
+        const usage = findChild(page, "usageNotice");
+        verify(usage.visible);
+        mouseClick(findChild(page, "usageWhatsSent"));
+        compare(Harness.opened, ["" + Links.privacyURL]);
+        mouseClick(findChild(page, "notNow"));
+        tryCompare(usage, "visible", false);
+    }
+
+    function test_clearEmptiesTheListOnlyAfterTheConfirmation() {
+        Harness.startState("home");
+        const page = createTemporaryObject(homePage, testCase);
+        compare(rowCount(page), 4);
+        const alert = findChild(page, "clearAlert");
+        mouseClick(findChild(page, "clear"));
+        tryCompare(alert, "opened", true);
+        mouseClick(findChild(page, "cancelClear"));
+        tryCompare(alert, "visible", false);
+        compare(ModelView.activity.count, 4);
+
+        mouseClick(findChild(page, "clear"));
+        tryCompare(alert, "opened", true);
+        mouseClick(findChild(page, "confirmClear"));
+        tryCompare(alert, "visible", false);
+        tryCompare(ModelView.activity, "count", 0);
+        verify(findChild(page, "emptyActivity").visible);
+        compare(rowCount(page), 0);
+        tryVerify(() => {
+            for (let i = 0; i < ModelView.toasts.count; ++i)
+                if (ModelView.toasts.data(ModelView.toasts.index(i, 0), Qt.UserRole + 1) === ModelView.tr.text("cleared"))
+                    return true;
+            return false;
+        });
+    }
+
+    function test_aLongAnswerFoldsToThreeLines() {
+        Harness.startState("home-ready");
+        const page = createTemporaryObject(homePage, testCase);
+        const story = row(page, "00000000000000a6");
+        verify(story);
+        // The row into the window.
+        page.y = -story.mapToItem(page, 0, 0).y + 100;
+        const fold = findChild(story, "fold");
+        tryCompare(fold, "visible", true);
+        compare(fold.title, ModelView.tr.text("showMore"));
+        verify(findChild(story, "partial").visible);
+        const folded = findChild(story, "answer").height;
+        waitForRendering(page);
+        mouseClick(fold);
+        compare(fold.title, ModelView.tr.text("showLess"));
+        tryVerify(() => findChild(story, "answer").height > folded);
+        const brief = row(page, "00000000000000a4");
+        verify(!findChild(brief, "fold").visible, "a short answer has nothing to unfold");
+        const cut = row(page, "00000000000000a7");
+        verify(cut.headerSuffix.indexOf(ModelView.tr.text("tooLongMark")) > 0);
+        const refused = row(page, "00000000000000a2");
+        verify(findChild(refused, "badge").visible);
+        verify(refused.headerMuted, "no question kept: the Shortcut's name, muted");
+        verify(!findChild(brief, "badge").visible);
+    }
+
+    function test_aQuestionAskedThroughTheGatewayAppearsAsTyped() {
+        Harness.startWithBotService(["Kitchen"]);
+        Harness.setAnswer(["Here is <b>bold</b> and <a href=\"https://example.com\">a link</a>."]);
+        const page = createTemporaryObject(homePage, testCase);
+        compare(ModelView.activity.count, 0);
+        const question = "Is <i>this</i> & that <b>bold</b>?";
+        Harness.ask(question);
+        tryCompare(ModelView.activity, "count", 1, 20000);
+        tryVerify(() => rowCount(page) === 1);
+        const r = rows(page).children[0];
+        const header = findChild(r, "header");
+        verify(ModelView.status.textHistory, "texts are kept here");
+        compare(r.header, question);
+        // Laid out as plain text, the question is there whole, tags included.
+        compare(header.length, question.length);
+        verify(r.answer.indexOf("<b>bold</b>") >= 0, r.answer);
+        verify(Harness.accessibleTexts(r).join("\n").indexOf("<b>bold</b>") >= 0);
+    }
+
+    function test_theLiveDotRestsWhileItsWindowIsHidden() {
+        Motion.reduce = false;
+        const w = createTemporaryObject(dotWindow, testCase);
+        w.visible = true;
+        tryCompare(w.dot, "pulsing", true);
+        w.visible = false;
+        tryCompare(w.dot, "pulsing", false);
+        compare(findChild(w.dot, "dot").opacity, 1);
+        w.visible = true;
+        tryCompare(w.dot, "pulsing", true);
+        Motion.reduce = true;
+        compare(w.dot.pulsing, false);
+    }
+}
