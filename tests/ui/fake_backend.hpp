@@ -249,6 +249,14 @@ public:
     UiTask<void> setTokenBots(std::string id, std::vector<Bot> bots) override
     {
         co_await Gate(*s_, "setTokenBots");
+        // Stored on the token as the token store does, so that a refresh shows them.
+        for (auto& t : s_->tokens) {
+            if (t.id != id)
+                continue;
+            t.bots.clear();
+            for (const auto& b : bots)
+                t.bots.push_back(BotGrant{b.key, b.sessionId});
+        }
         s_->tokenBots.emplace_back(std::move(id), std::move(bots));
     }
     UiTask<Downloads::Created> createLink(std::filesystem::path file, std::string, std::string) override

@@ -83,7 +83,7 @@ void EditBotsPresenter::show()
     QStringList numberOnly;
     if (Chooser::prepared()) {
         numberOnly = QmlValues::texts(EditBotsRules::numberOnly(chosen, s, token ? token->siriLang : std::string()));
-    } else if (!preparing_) {
+    } else if (!preparing_ && token) {
         preparing_ = true;
         follow(this, prepareChooser(), [this] {
             preparing_ = false;

@@ -23,6 +23,7 @@
 #include "core/store/credentials.hpp"
 #include "core/store/home.hpp"
 #include "support/fake_bdk.hpp"
+#include "support/scoped_env.hpp"
 #include "ui/dev_seed.hpp"
 #include "ui/app_prefs.hpp"
 #include "ui/kit/motion.hpp"
@@ -146,6 +147,16 @@ void Harness::startState(const QString& state)
     start(Host::scripted, state);
 }
 
+void Harness::startWithAutostart(const QString& state)
+{
+    start(Host::scripted, state, false, true);
+}
+
+bool Harness::autostartExists() const
+{
+    return world_ && std::filesystem::exists(world_->dir / "config" / "autostart" / "velmora.desktop");
+}
+
 void Harness::startLive(const QString& state)
 {
     start(Host::live, state);
@@ -194,7 +205,7 @@ void Harness::startWithBotService(const QStringList& bots)
     }
 }
 
-void Harness::start(Host host, const QString& state, bool withKey)
+void Harness::start(Host host, const QString& state, bool withKey, bool autostart)
 {
     stopModel();
     world_ = std::make_unique<ModelWorld>();
@@ -224,7 +235,15 @@ void Harness::start(Host host, const QString& state, bool withKey)
         prefs.keepAwake = false;  // no logind in a test
         prefs.save(home);
     }
-    world_->model = std::make_unique<AppModel>(std::move(env), std::move(setup));
+    if (autostart) {
+        // The desktop's login item takes its folder when it is made, and only then.
+        env.fakeLoginItem = false;
+        ScopedEnv xdg;
+        xdg.set("XDG_CONFIG_HOME", (world_->dir / "config").string());
+        world_->model = std::make_unique<AppModel>(std::move(env), std::move(setup));
+    } else {
+        world_->model = std::make_unique<AppModel>(std::move(env), std::move(setup));
+    }
     ModelView::instance()->attach(*world_->model);
     try {
         await(world_->model->launch());
@@ -354,6 +373,14 @@ void Harness::refresh()
 {
     if (auto* w = scripted("refresh"))
         await(w->model->refresh());
+}
+
+void Harness::offerRelease(const QString& version, const QString& url)
+{
+    if (auto* w = scripted("offerRelease")) {
+        w->script->latest = LatestRelease{version.toStdString(), url.toStdString(), "00", std::nullopt};
+        await(w->model->usageTick());
+    }
 }
 
 void Harness::hold(const QString& call)

@@ -50,6 +50,11 @@ public:
     Q_INVOKABLE void startModel(bool scripted = true);
     // Starts a model over the scripted host in a named state ("home") and waits for its launch.
     Q_INVOKABLE void startState(const QString& state);
+    // The same with the desktop's own login item: an XDG autostart entry in the data folder's
+    // temporary config folder (see autostartExists()) rather than a fake one.
+    Q_INVOKABLE void startWithAutostart(const QString& state);
+    // The autostart entry of a model started by startWithAutostart() is on disk.
+    Q_INVOKABLE bool autostartExists() const;
     // Starts a model over the gateway host on a loopback port with the bot service faked on
     // another, a saved API key, and the named bots created on the service and added; waits for all.
     Q_INVOKABLE void startWithBotService(const QStringList& bots);
@@ -87,6 +92,8 @@ public:
     Q_INVOKABLE QString tokenMode(const QString& tokenId) const;
     // Refreshes the model now and waits for it.
     Q_INVOKABLE void refresh();
+    // The release check finds `version` at `url` from now on; runs the usage tick and waits for it.
+    Q_INVOKABLE void offerRelease(const QString& version, const QString& url);
     // The scripted host's next call of that name ("saveKey", "subscribe") waits until release().
     Q_INVOKABLE void hold(const QString& call);
     Q_INVOKABLE void release(const QString& call);
@@ -133,7 +140,8 @@ signals:
 private:
     enum class Host { scripted, gateway, live };
     // A live model's data folder holds a saved key when `withKey`.
-    void start(Host host, const QString& state, bool withKey = false);
+    // `autostart`: the desktop's login item (startWithAutostart).
+    void start(Host host, const QString& state, bool withKey = false, bool autostart = false);
     // The running scripted world; null, with a warning naming `action`, when none runs.
     ModelWorld* scripted(const char* action);
 

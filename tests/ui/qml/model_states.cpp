@@ -243,6 +243,43 @@ void noSigner(ModelWorld& w)
     w.script->tokens.push_back(t);
 }
 
+// Beside the home state's two: an entry Shortcut for both bots and one removed since, a
+// conversation Shortcut built for the gateway's earlier address, a lab Shortcut for German, and
+// a retired Shortcut that is not listed.
+void shortcutsAll(ModelWorld& w)
+{
+    const double now = FileUtil::nowMs();
+    auto entry = token("e1e1e1e1e1e1", "Ask any bot", "velmora", "101", now - 30 * minuteMs);
+    entry.bots = {BotGrant{"velmora", "101"}, BotGrant{"kitchen", "202"}, BotGrant{"garage", "303"}};
+    entry.mode = ShortcutMode::entry;
+    entry.state = TokenState::active;
+    entry.activatedAt = now - 29 * minuteMs;
+    auto chat = token("c2c2c2c2c2c2", "Chat with Kitchen", "kitchen", "202", now - 3 * 24 * 60 * minuteMs);
+    chat.mode = ShortcutMode::conversation;
+    chat.state = TokenState::active;
+    chat.activatedAt = chat.createdAt;
+    auto lab = token("1a1a1a1a1a1a", "Frag velmora", "velmora", "101", now - 20 * minuteMs);
+    lab.kind = TokenKind::lab;
+    lab.siriLang = "de-DE";
+    lab.state = TokenState::active;
+    lab.activatedAt = now - 19 * minuteMs;
+    auto old = token("0d0d0d0d0d0d", "Old velmora", "velmora", "101", now - 90 * 24 * 60 * minuteMs);
+    old.state = TokenState::retired;
+    for (auto* t : {&old, &chat, &lab, &entry})
+        w.script->tokens.insert(w.script->tokens.begin(), *t);
+    Home home(w.dir / "data");
+    home.prepare();
+    AppPrefs prefs = AppPrefs::load(home);
+    prefs.builtFor[chat.id] = "old-pc.local:8765";
+    prefs.save(home);
+}
+
+// The release check found a newer version on the maker's site.
+void update(ModelWorld& w)
+{
+    w.script->latest = LatestRelease{"9.1.0", "https://velmora.app/download/velmora-9.1.0.tar.gz", "00", std::nullopt};
+}
+
 void translocated(ModelWorld& w)
 {
     w.placement = AppPlacement::translocated;
@@ -275,6 +312,8 @@ const std::vector<State>& states()
         {"home-usage", "home-ready", homeUsage},
         {"home-failed", "home-ready", homeFailed},
         {"home-empty", "home-ready", homeEmpty},
+        {"shortcuts-all", "home", shortcutsAll},
+        {"update", "home", update},
     };
     return all;
 }

@@ -30,6 +30,9 @@ struct ModelWorld;
 //   home-usage        (on home-ready) the usage question not answered yet
 //   home-failed       (on home-ready) the gateway could not start
 //   home-empty        (on home-ready) nothing asked yet
+//   shortcuts-all     (on home) more Shortcuts: an entry one (two bots and a removed one), a
+//                     conversation one built for an earlier address, a lab one for German, a retired one
+//   update            (on home) the release check finds a newer version on the maker's site
 namespace ModelStates {
 
 QStringList names();

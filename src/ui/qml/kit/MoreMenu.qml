@@ -21,9 +21,12 @@ T.AbstractButton {
     Accessible.onPressAction: root.clicked()
     onClicked: menu.visible ? menu.close() : root.openMenu()
 
-    // Opens the menu under the button.
+    // Opens the menu under the button, from its leading edge, or ending at its trailing edge when
+    // the window has no room for it on that side (a popup pressed against the edge would shrink).
     function openMenu() {
-        menu.popup(root, 0, root.height + 2);
+        const left = root.mapToItem(null, 0, 0).x;
+        const room = root.Window.width - left - Math.max(0, menu.margins);
+        menu.popup(root, room < menu.implicitWidth ? root.width - menu.implicitWidth : 0, root.height + 2);
     }
 
     background: Rectangle {
