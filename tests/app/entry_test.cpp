@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "core/store/file_lock.hpp"
-#include "program.hpp"
+#include "support/child_program.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/l10n.hpp"
 
@@ -143,8 +143,8 @@ struct Running {
     std::unique_ptr<Program> start()
     {
         auto p = std::make_unique<Program>(args(), home, std::vector<std::string>{"VELMORA_REPORT_START=1"});
-        EXPECT_EQ(p->line(30s), "first-frame") << p->errors();
-        const auto end = Program::Clock::now() + 20s;
+        EXPECT_EQ(p->line(90s), "first-frame") << p->errors();
+        const auto end = Program::Clock::now() + 60s;
         while (!fs::exists(support / "control.sock") && Program::Clock::now() < end)
             std::this_thread::sleep_for(20ms);
         EXPECT_TRUE(fs::exists(support / "control.sock")) << p->errors();

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "core/store/file_lock.hpp"
-#include "program.hpp"
+#include "support/child_program.hpp"
 #include "run_through.hpp"
 #include "support/elapsed.hpp"
 #include "support/fake_bdk.hpp"
@@ -113,7 +113,7 @@ TEST(RunThrough, FromTheFirstStartToAnAnsweredQuestionAndAQuitThroughTheTray)
     EXPECT_FALSE(answer.body.empty());
 
     EXPECT_TRUE(next("row-shown"));
-    EXPECT_EQ(app.wait(30s), 0) << app.errors();
+    EXPECT_EQ(app.wait(90s), 0) << app.errors();
     EXPECT_FALSE(OwnerLock::isHeld(support / "gateway.lock"));
     EXPECT_FALSE(fs::exists(support / "control.sock"));
     for (const auto& entry : fs::directory_iterator(dir / "home" / "run"))

@@ -4,15 +4,8 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -22,11 +15,9 @@
 #include "core/store/file_lock.hpp"
 #include "gateway/control_client.hpp"
 #include "gateway_fixture.hpp"
-#include "support/elapsed.hpp"
+#include "support/child_program.hpp"
 #include "support/fake_bdk.hpp"
 #include "support/temp_dir.hpp"
-
-extern char** environ;
 
 namespace velmora {
 namespace {
@@ -35,102 +26,12 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-// The program running as a child, with its standard output and error read through pipes.
-class Gateway {
-public:
-    Gateway(const std::vector<std::string>& args, const fs::path& home)
-    {
-        int out[2];
-        int err[2];
-        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe failed");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-        std::vector<std::string> all{VELMORA_GATEWAY_PROGRAM};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        // Its own home, so nothing of the real user's is read.
-        std::vector<std::string> env{"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "data").string(),
-                                     "PATH=/usr/bin:/bin"};
-        for (const char* sanitizer : {"ASAN_OPTIONS", "TSAN_OPTIONS"})
-            if (const char* options = std::getenv(sanitizer))
-                env.push_back(std::string(sanitizer) + "=" + options);
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const int spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        ::close(err[1]);
-        out_ = out[0];
-        err_ = err[0];
-        if (spawned != 0)
-            throw std::runtime_error("cannot start the program");
-    }
-    ~Gateway()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        ::close(out_);
-        ::close(err_);
-    }
-
-    // The first line of standard output, or what came before the program ended or time ran out.
-    std::string firstLine(std::chrono::milliseconds limit = 30s)
-    {
-        std::string line;
-        const auto end = test::Clock::now() + limit;
-        while (test::Clock::now() < end) {
-            pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            char c;
-            if (::read(out_, &c, 1) != 1 || c == '\n')
-                break;
-            line += c;
-        }
-        return line;
-    }
-
-    std::string errors()
-    {
-        std::string text;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(err_, buffer, sizeof buffer)) > 0;)
-            text.append(buffer, static_cast<std::size_t>(n));
-        return text;
-    }
-
-    void signal(int number) { ::kill(pid_, number); }
-
-    // The exit status, or -1 when it did not end in time.
-    int wait(std::chrono::milliseconds limit = 30s)
-    {
-        const auto end = test::Clock::now() + limit;
-        int status = 0;
-        while (test::Clock::now() < end) {
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    int err_ = -1;
-};
+// The program as a child in its own home, with its standard output and error read through pipes.
+test::Program gateway(std::vector<std::string> args, const fs::path& home)
+{
+    args.insert(args.begin(), VELMORA_GATEWAY_PROGRAM);
+    return test::Program(std::move(args), home);
+}
 
 TEST(GatewayProgram, BadArgumentsAreRefused)
 {
@@ -146,7 +47,7 @@ TEST(GatewayProgram, BadArgumentsAreRefused)
         {{"--serve-everything"}, ""},
     };
     for (const auto& [args, sentence] : cases) {
-        Gateway program(args, dir.path());
+        auto program = gateway(args, dir.path());
         EXPECT_EQ(program.wait(), 2) << args[0];
         const std::string errors = program.errors();
         EXPECT_EQ(errors.rfind("velmora-gateway: ", 0), 0u) << errors;
@@ -166,10 +67,10 @@ TEST(GatewayProgram, AnswersAQuestionFromCurlAndStopsInOrder)
     const Home home(dir / "data");
     const auto seeded = test::seedFolder(home, dir.path(), fake.createSession("Anna"));
 
-    Gateway program({"--data", home.root().string(), "--port", "0", "--bind", "127.0.0.1", "--bdk-base-url",
-                     fake.baseURL()},
-                    dir.path());
-    const std::string listening = program.firstLine();
+    auto program = gateway({"--data", home.root().string(), "--port", "0", "--bind", "127.0.0.1", "--bdk-base-url",
+                            fake.baseURL()},
+                           dir.path());
+    const std::string listening = program.line().value_or("");
     ASSERT_EQ(listening.rfind("listening on 127.0.0.1:", 0), 0u) << listening << program.errors();
     const std::string url = "http://127.0.0.1:" + listening.substr(23) + "/v1/ask";
 
@@ -206,7 +107,7 @@ TEST(GatewayProgram, AFolderInUseIsReportedAndEndsTheProgram)
     home.prepare();
     auto held = OwnerLock::tryAcquire(home.gatewayLock());
     ASSERT_TRUE(held);
-    Gateway program({"--data", home.root().string(), "--port", "0", "--bind", "127.0.0.1"}, dir.path());
+    auto program = gateway({"--data", home.root().string(), "--port", "0", "--bind", "127.0.0.1"}, dir.path());
     EXPECT_EQ(program.wait(), 1);
     EXPECT_EQ(program.errors(),
               "velmora-gateway: Velmora is already running for this folder (another process owns gateway.lock).\n");

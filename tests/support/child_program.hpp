@@ -1,8 +1,9 @@
 #pragma once
 
-// The velmora program (or this test program standing in for it) run as a child with its own
+// A program (velmora, velmora-gateway, or a test program standing in for one) run as a child with its own
 // home, data and runtime folders; its standard output read line by line, its standard error
-// kept.
+// kept. The time limits are generous: sanitizer builds on a loaded machine start slowly, and a
+// limit only decides how long a failing run takes to say so.
 
 #include <chrono>
 #include <csignal>
@@ -83,7 +84,7 @@ public:
     pid_t pid() const { return pid_; }
 
     // The next line of standard output, none when the output ended or `limit` passed first.
-    std::optional<std::string> line(std::chrono::milliseconds limit = std::chrono::seconds(30))
+    std::optional<std::string> line(std::chrono::milliseconds limit = std::chrono::seconds(90))
     {
         const auto end = Clock::now() + limit;
         for (;;) {
@@ -109,7 +110,7 @@ public:
 
     // Waits for the end; the exit status, or none when it did not end within `limit` or was
     // killed by a signal. Reads the rest of both outputs.
-    std::optional<int> wait(std::chrono::milliseconds limit = std::chrono::seconds(30))
+    std::optional<int> wait(std::chrono::milliseconds limit = std::chrono::seconds(90))
     {
         const auto end = Clock::now() + limit;
         while (pid_ > 0) {
