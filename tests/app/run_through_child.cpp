@@ -21,6 +21,7 @@
 #include "ui/model/bridge.hpp"
 #include "ui/pages/activity_list_model.hpp"
 #include "ui/pages/model_view.hpp"
+#include "ui/pages/shell_presenter.hpp"
 
 namespace velmora::test::RunThrough {
 
@@ -64,12 +65,12 @@ bool inActivity(const QString& text)
     return false;
 }
 
-// The question's row: on the home page once the window has its pages, else in the activity
-// the pages show.
+// The question's row: on the home page once the window shows it, else in the activity the pages
+// show.
 bool rowShown(AppDelegate& app)
 {
     const QString text = QString::fromUtf8(question);
-    if (!app.window().rootView().isEmpty())
+    if (!app.window().rootView().isEmpty() && !ShellPresenter::pageUrl(QStringLiteral("home")).isEmpty())
         return textShown(app.window().window()->contentItem(), text);
     return inActivity(text);
 }
@@ -115,6 +116,8 @@ UiTask<void> drive(AppDelegate& app)
     if (!link)
         co_return fail("no download link was made");
     say("ready " + std::to_string(m.status()->port) + " " + *token + " " + bot + " " + link->url);
+    // The user opens the home page to see the question come in.
+    m.go(Page::home);
 
     if (!co_await until([&] { return rowShown(app); }, 30000))
         co_return fail("the question's row did not show");

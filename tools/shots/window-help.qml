@@ -1,0 +1,6 @@
+// state: home
+
+// The main window on the help page.
+WindowShot {
+    page: "help"
+}

@@ -1,0 +1,6 @@
+// state: home
+
+// The main window on the home page, set up.
+WindowShot {
+    page: "home"
+}

@@ -1,0 +1,6 @@
+// state: home
+
+// The main window on the settings page.
+WindowShot {
+    page: "settings"
+}

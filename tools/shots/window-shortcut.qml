@@ -1,0 +1,6 @@
+// state: bots
+
+// The main window on the Shortcut step with two bots.
+WindowShot {
+    page: "shortcut"
+}

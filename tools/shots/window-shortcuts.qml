@@ -1,0 +1,6 @@
+// state: home
+
+// The main window on the Shortcuts page.
+WindowShot {
+    page: "shortcuts"
+}
