@@ -338,6 +338,74 @@ TestCase {
         compare(findChild(older, "symbol").name, "checkmark.circle.fill");
     }
 
+    function test_theAlertAboutABotThatSharesAName_data() {
+        return [
+            {
+                tag: "removed from the app",
+                button: "removeRenamed",
+                bots: 0
+            },
+            {
+                tag: "kept",
+                button: "keepRenamed",
+                bots: 1
+            }
+        ];
+    }
+
+    function test_theAlertAboutABotThatSharesAName(data) {
+        Harness.startWithBotService([]);
+        const view = makeView("");
+        // A bot whose session has another name on the service; adding its name makes a new session.
+        ModelView.addBySession(Harness.createSession("Old pantry"), "Pantry", true);
+        tryCompare(ModelView.bots, "count", 1);
+        ModelView.addByName("Pantry", "Pantry", true);
+        tryCompare(ModelView.renamedNotice, "present", true, 5000);
+        const alert = findChild(view, "renamedAlert");
+        tryCompare(alert, "opened", true);
+        compare(alert.title, ModelView.tr.fmt("createdSameName", {
+            name: "Pantry"
+        }));
+        compare(alert.message, ModelView.tr.text("errors.created-new"));
+        mouseClick(findChild(alert.contentItem, data.button));
+        compare(ModelView.renamedNotice.present, false);
+        if (data.bots > 0)
+            Harness.refresh();
+        tryCompare(alert, "opened", false);
+        tryCompare(ModelView.bots, "count", data.bots, 5000);
+    }
+
+    function test_theStepsShareAScrollViewAndFullPagesGetTheirOwn() {
+        const view = makeView("bots");
+        const detail = findChild(view, "pages");
+        view.go("account");
+        const steps = detail.scroll;
+        view.go("bot");
+        verify(detail.scroll === steps, "moving between steps keeps the scroll view");
+        view.go("settings");
+        const settings = detail.scroll;
+        verify(settings !== steps);
+        compare(settings.key, "settings");
+        view.go("help");
+        verify(detail.scroll !== settings, "each full page opens in a scroll view of its own");
+        view.go("install");
+        verify(detail.scroll !== steps);
+        compare(detail.scroll.key, "steps");
+    }
+
+    function test_theHomePageBringsItsActivityIntoView() {
+        const view = makeView("home");
+        view.go("home");
+        const scroll = findChild(view, "pages").scroll;
+        const tile = findChild(scroll, "lastTile");
+        tryVerify(() => tile !== null && tile.enabled && scroll.contentHeight > scroll.height, 5000,
+                  "the activity reaches below the window");
+        compare(scroll.contentY, 0, "a full page opens at its top");
+        mouseClick(tile);
+        tryVerify(() => scroll.contentY > 0, 2000, "scrolled towards the activity");
+        verify(scroll.contentY <= scroll.contentHeight - scroll.height + 0.5, "never past the end");
+    }
+
     function test_thePageTable() {
         const view = makeView("home");
         compare(String(view.shell.pageUrl("account")), "qrc:/Velmora/pages/AccountStep.qml");

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Velmora
 
 // One toast: a capsule with the kind's symbol and the text, wrapping within `maxWidth` and never
@@ -20,8 +19,8 @@ Item {
     readonly property color tint: root.kind === "error" ? Theme.destructive
                                                         : root.kind === "info" ? Theme.primary : Theme.success
 
-    implicitWidth: Math.min(root.maxWidth, content.implicitWidth + 32)
-    implicitHeight: content.implicitHeight + 20
+    implicitWidth: label.x + label.width + 16
+    implicitHeight: label.height + 20
     Accessible.role: Accessible.AlertMessage
     Accessible.name: root.text
 
@@ -44,35 +43,34 @@ Item {
         border.color: Theme.controlBorder
     }
 
-    RowLayout {
-        id: content
+    Symbol {
+        id: mark
+
+        objectName: "symbol"
 
         x: 16
+        y: (root.height - height) / 2
+        name: root.symbol
+        size: 14
+        color: root.tint
+    }
+
+    // The text's width is worked out here rather than by a layout, so its wrapped height is known
+    // as soon as the toast is made and the stack places it right away.
+    Text {
+        id: label
+
+        objectName: "text"
+
+        x: mark.x + mark.width + 8
         y: 10
-        width: root.width - 32
-        spacing: 8
-
-        Symbol {
-            objectName: "symbol"
-
-            Layout.alignment: Qt.AlignVCenter
-            name: root.symbol
-            size: 14
-            color: root.tint
-        }
-
-        Text {
-            objectName: "text"
-
-            Layout.fillWidth: true
-            Layout.maximumWidth: root.maxWidth - 32 - 22
-            text: root.text
-            textFormat: Text.PlainText
-            font.pixelSize: 13
-            font.weight: Font.Medium
-            color: Theme.foreground
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignLeft
-        }
+        width: Math.min(label.implicitWidth, root.maxWidth - 32 - mark.width - 8)
+        text: root.text
+        textFormat: Text.PlainText
+        font.pixelSize: 13
+        font.weight: Font.Medium
+        color: Theme.foreground
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignLeft
     }
 }
