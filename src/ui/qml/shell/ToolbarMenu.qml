@@ -24,7 +24,15 @@ T.AbstractButton {
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: root.help
     Accessible.onPressAction: root.clicked()
-    onClicked: menu.visible ? menu.close() : menu.popup(root, 0, root.height + 4)
+    onClicked: menu.visible ? menu.close() : root.openMenu()
+
+    // Opens the menu under the button, from its leading edge, or ending at its trailing edge when
+    // the window has no room for it on that side (a popup pressed against the edge would shrink).
+    function openMenu() {
+        const left = root.mapToItem(null, 0, 0).x;
+        const room = root.Window.width - left - Math.max(0, menu.margins);
+        menu.popup(root, room < menu.implicitWidth ? root.width - menu.implicitWidth : 0, root.height + 4);
+    }
 
     background: Rectangle {
         radius: height / 2
