@@ -153,7 +153,7 @@ void FakeLoginItems::set(bool on)
 {
     if (on && translocated)
         throw LoginItemError(LoginItemError::Kind::translocated);
-    state_ = on ? LoginItemState::on : LoginItemState::off;
+    state_ = !on ? LoginItemState::off : awaitsApproval ? LoginItemState::needsApproval : LoginItemState::on;
 }
 
 } // namespace velmora

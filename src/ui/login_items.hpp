@@ -66,6 +66,8 @@ private:
 class FakeLoginItems final : public LoginItems {
 public:
     bool translocated = false;
+    // Turning it on leaves it waiting for the user's approval, as on a desktop that asks.
+    bool awaitsApproval = false;
 
     LoginItemState state() const override { return state_; }
     void set(bool on) override;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct ModelWorld {
     std::vector<std::string> opened;  // web pages opened
     AppPlacement placement = AppPlacement::applications;  // where the program seems to run from
     bool signs = true;  // false: no signing tool, as on a desktop without one
+    // Where a state puts developer mode's login item once the model is made (putLoginItem).
+    std::optional<LoginItemState> loginItem;
+    std::optional<LoginItemError::Kind> loginFailure;
 
     AppEnv env() const
     {
@@ -87,6 +91,22 @@ struct ModelWorld {
         return *model;
     }
     AppModel& make() { return make(env()); }
+
+    // Puts developer mode's login item in `state` as if the switch had been turned, then records
+    // `failure` as the outcome of a later turn that did not work. False when the model uses the
+    // desktop's login items.
+    bool putLoginItem(LoginItemState state, std::optional<LoginItemError::Kind> failure)
+    {
+        auto* fake = model ? dynamic_cast<FakeLoginItems*>(&model->loginItems()) : nullptr;
+        if (!fake)
+            return false;
+        fake->translocated = false;
+        fake->awaitsApproval = state == LoginItemState::needsApproval;
+        model->setLoginItem(state != LoginItemState::off);
+        if (failure)
+            model->setLoginItemError(failure);
+        return true;
+    }
 
     // Shuts a launched model down and destroys it.
     void end()

@@ -147,6 +147,11 @@ TEST(LoginItems, Refusals)
     fake.openSettings();
     EXPECT_EQ(kindOf(fake, false), std::nullopt);
     EXPECT_EQ(fake.state(), LoginItemState::off);
+    fake.awaitsApproval = true;
+    EXPECT_EQ(kindOf(fake, true), std::nullopt);
+    EXPECT_EQ(fake.state(), LoginItemState::needsApproval);
+    EXPECT_EQ(kindOf(fake, false), std::nullopt);
+    EXPECT_EQ(fake.state(), LoginItemState::off);
 }
 
 TEST(LoginItems, DefaultFileFollowsXdgConfigHome)

@@ -244,6 +244,8 @@ void Harness::start(Host host, const QString& state, bool withKey, bool autostar
     } else {
         world_->model = std::make_unique<AppModel>(std::move(env), std::move(setup));
     }
+    if (world_->loginItem)
+        world_->putLoginItem(*world_->loginItem, world_->loginFailure);
     ModelView::instance()->attach(*world_->model);
     try {
         await(world_->model->launch());
@@ -367,6 +369,27 @@ QString Harness::tokenMode(const QString& tokenId) const
             return QString::fromLatin1(text(*t.mode).data());
     }
     return {};
+}
+
+void Harness::putLoginItem(const QString& state, const QString& error)
+{
+    auto* w = scripted("putLoginItem");
+    if (!w)
+        return;
+    std::optional<LoginItemState> item;
+    if (state == "off")
+        item = LoginItemState::off;
+    else if (state == "on")
+        item = LoginItemState::on;
+    else if (state == "needsApproval")
+        item = LoginItemState::needsApproval;
+    std::optional<LoginItemError::Kind> failure;
+    if (error == "translocated")
+        failure = LoginItemError::Kind::translocated;
+    else if (error == "failed")
+        failure = LoginItemError::Kind::failed;
+    if (!item || (!error.isEmpty() && !failure) || !w->putLoginItem(*item, failure))
+        qmlWarning(this) << "putLoginItem: cannot put " << state << " / " << error;
 }
 
 void Harness::refresh()

@@ -90,6 +90,10 @@ public:
     Q_INVOKABLE void addActivity(const QString& id, const QString& question, const QString& outcome);
     // The kind of an issued Shortcut ("single", "conversation", "entry"), "" for no such token.
     Q_INVOKABLE QString tokenMode(const QString& tokenId) const;
+    // Puts developer mode's login item in a state ("off", "on", "needsApproval") as if the switch
+    // had been turned, then records the failure `error` ("translocated", "failed") of a later turn
+    // that did not work; "" for none.
+    Q_INVOKABLE void putLoginItem(const QString& state, const QString& error);
     // Refreshes the model now and waits for it.
     Q_INVOKABLE void refresh();
     // The release check finds `version` at `url` from now on; runs the usage tick and waits for it.

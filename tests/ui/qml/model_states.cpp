@@ -280,6 +280,13 @@ void update(ModelWorld& w)
     w.script->latest = LatestRelease{"9.1.0", "https://velmora.app/download/velmora-9.1.0.tar.gz", "00", std::nullopt};
 }
 
+// Start at login waits for the approval, and the last change of it failed.
+void loginPending(ModelWorld& w)
+{
+    w.loginItem = LoginItemState::needsApproval;
+    w.loginFailure = LoginItemError::Kind::failed;
+}
+
 void translocated(ModelWorld& w)
 {
     w.placement = AppPlacement::translocated;
@@ -314,6 +321,7 @@ const std::vector<State>& states()
         {"home-empty", "home-ready", homeEmpty},
         {"shortcuts-all", "home", shortcutsAll},
         {"update", "home", update},
+        {"login-pending", "first-start", loginPending},
     };
     return all;
 }

@@ -33,6 +33,7 @@ struct ModelWorld;
 //   shortcuts-all     (on home) more Shortcuts: an entry one (two bots and a removed one), a
 //                     conversation one built for an earlier address, a lab one for German, a retired one
 //   update            (on home) the release check finds a newer version on the maker's site
+//   login-pending     (on first-start) start at login waits for approval; the last change of it failed
 namespace ModelStates {
 
 QStringList names();

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Velmora
 
-// A confirmation over the window: a title, a message and the caller's buttons at the trailing
-// edge, leading first (cancel first). Return presses `returnButton` when one is given (never a
+// A confirmation over the window: a title, a message, optional details (a picture, a check box)
+// and the caller's buttons at the trailing edge, leading first (cancel first). Return presses `returnButton` when one is given (never a
 // destructive one), and does nothing otherwise; Escape dismisses it.
 Sheet {
     id: root
@@ -14,6 +14,8 @@ Sheet {
     property ActionButton returnButton: null
     // The buttons.
     default property alias buttons: bar.content
+    // Views between the message and the buttons, stacked; none adds nothing.
+    property alias details: detailsBox.data
 
     padding: 20
 
@@ -45,6 +47,15 @@ Sheet {
             font.pixelSize: 12
             color: Theme.muted
             wrapMode: Text.Wrap
+        }
+
+        ColumnLayout {
+            id: detailsBox
+
+            Layout.topMargin: 4
+            Layout.maximumWidth: 300
+            visible: children.length > 0
+            spacing: 8
         }
 
         ActionBar {
