@@ -1,18 +1,13 @@
 // state: home-ready
 import QtQuick
-import Velmora
 
 // The home page asking to confirm clearing the activity.
-Gallery {
-    pageWidth: 720
-
-    HomePage {
-        id: page
-    }
+HomeShot {
+    id: shot
 
     Timer {
         running: true
         interval: 0
-        onTriggered: page.confirmClear = true
+        onTriggered: shot.page.confirmClear = true
     }
 }

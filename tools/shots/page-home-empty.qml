@@ -1,11 +1,6 @@
 // state: home-empty
 import QtQuick
-import Velmora
 
 // The home page set up with nothing asked yet: the empty card, no clear button, and a last-answer
 // tile that leads nowhere.
-Gallery {
-    pageWidth: 720
-
-    HomePage {}
-}
+HomeShot {}

@@ -1,11 +1,6 @@
 // state: home
 import QtQuick
-import Velmora
 
 // The home page while the computer is not kept awake, texts are not kept and the hints are not
 // done yet: three notices under the tiles.
-Gallery {
-    pageWidth: 720
-
-    HomePage {}
-}
+HomeShot {}

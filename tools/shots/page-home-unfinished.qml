@@ -1,11 +1,6 @@
 // state: bots
 import QtQuick
-import Velmora
 
 // The home page while setup is unfinished (no Shortcut made): the line that leads to the next
 // step, the tiles' fixes and the empty list.
-Gallery {
-    pageWidth: 720
-
-    HomePage {}
-}
+HomeShot {}

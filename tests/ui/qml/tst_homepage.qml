@@ -246,23 +246,23 @@ TestCase {
         verify(story);
         // The row into the window.
         page.y = -story.mapToItem(page, 0, 0).y + 100;
+        tryVerify(() => findChild(story, "fold") !== null);
         const fold = findChild(story, "fold");
-        tryCompare(fold, "visible", true);
         compare(fold.title, ModelView.tr.text("showMore"));
-        verify(findChild(story, "partial").visible);
+        verify(findChild(story, "partial"));
         const folded = findChild(story, "answer").height;
         waitForRendering(page);
         mouseClick(fold);
         compare(fold.title, ModelView.tr.text("showLess"));
         tryVerify(() => findChild(story, "answer").height > folded);
         const brief = row(page, "00000000000000a4");
-        verify(!findChild(brief, "fold").visible, "a short answer has nothing to unfold");
+        compare(findChild(brief, "fold"), null, "a short answer has nothing to unfold");
         const cut = row(page, "00000000000000a7");
         verify(cut.headerSuffix.indexOf(ModelView.tr.text("tooLongMark")) > 0);
         const refused = row(page, "00000000000000a2");
-        verify(findChild(refused, "badge").visible);
+        verify(findChild(refused, "badge"));
         verify(refused.headerMuted, "no question kept: the Shortcut's name, muted");
-        verify(!findChild(brief, "badge").visible);
+        compare(findChild(brief, "badge"), null);
     }
 
     function test_aQuestionAskedThroughTheGatewayAppearsAsTyped() {
@@ -278,10 +278,12 @@ TestCase {
         const header = findChild(r, "header");
         verify(ModelView.status.textHistory, "texts are kept here");
         compare(r.header, question);
-        // Laid out as plain text, the question is there whole, tags included.
-        compare(header.length, question.length);
+        compare(header.text, question);
         verify(r.answer.indexOf("<b>bold</b>") >= 0, r.answer);
-        verify(Harness.accessibleTexts(r).join("\n").indexOf("<b>bold</b>") >= 0);
+        // What is drawn and read out holds the tags as typed.
+        const read = Harness.accessibleTexts(r).join("\n");
+        verify(read.indexOf(question) >= 0, read);
+        verify(read.indexOf("<b>bold</b>") >= 0, read);
     }
 
     function test_theLiveDotRestsWhileItsWindowIsHidden() {

@@ -1,13 +1,13 @@
 import QtQuick
-import QtQuick.Layouts
 import Velmora
 
 // One request of the home page's activity list: what was asked (or the Shortcut's name, muted,
 // when the question was not kept), the outcome's badge unless it was answered, what was spoken
 // (three lines until unfolded) or why nothing was, and the time with its details on one line.
-// Every text from outside is shown as plain text. Hovering the row shows its details.
-// A folded answer that needs more than three lines is cut with an ellipsis and can be selected
-// once unfolded; a shorter one can be selected as it stands.
+// Every text from outside is shown as plain text; the list shows the row's details as its tooltip.
+// Built light, for lists of hundreds: the parts a row lacks are not made, and the selectable copies
+// of its texts only under the pointer. A folded answer cut at three lines can be selected once
+// unfolded.
 Item {
     id: root
 
@@ -26,28 +26,20 @@ Item {
     required property string answer
     required property string partial
 
+    // The pointer is over the row (the list tells): its texts can be selected.
+    property bool hovered: false
     // The whole answer shows; kept as long as the list keeps the row.
     property bool expanded: false
     // A fold or unfold is under way.
     property bool folding: false
-    readonly property bool foldable: full.lineCount > 3 || root.expanded
+    readonly property bool foldable: root.body === "answer" && (answerText.truncated || root.expanded)
 
     implicitHeight: column.implicitHeight + 20
     Accessible.role: Accessible.ListItem
     Accessible.name: root.header + root.headerSuffix
     Accessible.description: root.details
 
-    HoverHandler {
-        id: hover
-    }
-
-    HelpTip {
-        parent: root
-        text: root.details
-        visible: hover.hovered && root.details !== ""
-    }
-
-    ColumnLayout {
+    Column {
         id: column
 
         x: 12
@@ -55,111 +47,78 @@ Item {
         width: root.width - 24
         spacing: 4
 
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 8
+        Item {
+            width: column.width
+            height: Math.max(question.implicitHeight, badge.implicitHeight)
 
-            TextEdit {
+            SelectableText {
                 id: question
 
                 objectName: "header"
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop
-                text: root.header + root.headerSuffix
-                textFormat: TextEdit.PlainText
-                readOnly: true
-                selectByMouse: true
-                wrapMode: TextEdit.Wrap
-                font.pixelSize: 13
-                font.weight: Font.Medium
+                width: parent.width - (badge.active ? badge.implicitWidth + 8 : 0)
+                text: root.header
+                tail: root.headerSuffix
+                near: root.hovered
+                weight: Font.Medium
                 color: root.headerMuted ? Theme.muted : Theme.foreground
-                selectionColor: Theme.primary
-                selectedTextColor: Theme.onPrimary
-                onTextChanged: suffixTint.apply()
             }
 
-            TailTint {
-                id: suffixTint
+            Loader {
+                id: badge
 
-                document: question.textDocument
-                length: root.headerSuffix.length
-                color: Theme.muted
-            }
+                anchors.right: parent.right
+                active: root.badgeShown
 
-            Badge {
-                objectName: "badge"
-                Layout.alignment: Qt.AlignTop
-                Layout.leftMargin: 8
-                visible: root.badgeShown
-                text: root.badgeText
-                style: root.badgeStyle
-                dot: true
+                // Made by the Loader in this file's context, where the outer ids resolve.
+                // qmllint disable unqualified
+                sourceComponent: Badge {
+                    objectName: "badge"
+                    text: root.badgeText
+                    style: root.badgeStyle
+                    dot: true
+                }
+                // qmllint enable unqualified
             }
         }
 
-        Text {
-            objectName: "note"
-            Layout.fillWidth: true
-            visible: root.body === "note"
-            text: root.note
-            textFormat: Text.PlainText
-            font.pixelSize: 13
-            color: Theme.muted
-            wrapMode: Text.Wrap
-        }
+        Loader {
+            active: root.body === "note"
+            visible: active
 
-        // The answer: cut to three lines while folded and longer; else whole and selectable.
-        Item {
-            id: answerBox
-
-            readonly property bool whole: root.expanded || full.lineCount <= 3
-
-            objectName: "answer"
-            Layout.fillWidth: true
-            visible: root.body === "answer"
-            implicitHeight: answerBox.whole ? full.implicitHeight : folded.implicitHeight
-
-            Text {
-                id: folded
-
-                width: parent.width
-                visible: !answerBox.whole
-                text: root.answer
+            // Made by the Loader in this file's context, where the outer ids resolve.
+            // qmllint disable unqualified
+            sourceComponent: Text {
+                objectName: "note"
+                width: column.width
+                text: root.note
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 color: Theme.muted
                 wrapMode: Text.Wrap
-                maximumLineCount: 3
-                elide: Text.ElideRight
             }
+            // qmllint enable unqualified
+        }
 
-            // Laid out while hidden too: its lines tell whether the answer needs folding. Clipped
-            // to the box, so that it takes no clicks below it.
-            Item {
+        // The answer: cut to three lines while folded.
+        Item {
+            objectName: "answer"
+            width: column.width
+            height: answerText.implicitHeight
+            visible: root.body === "answer"
+            clip: root.folding
+
+            SelectableText {
+                id: answerText
+
                 width: parent.width
-                height: answerBox.height
-                clip: true
-
-                TextEdit {
-                    id: full
-
-                    width: parent.width
-                    opacity: answerBox.whole ? 1 : 0
-                    enabled: answerBox.whole
-                    text: root.answer
-                    textFormat: TextEdit.PlainText
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: TextEdit.Wrap
-                    font.pixelSize: 13
-                    color: Theme.muted
-                    selectionColor: Theme.primary
-                    selectedTextColor: Theme.onPrimary
-                }
+                text: root.body === "answer" ? root.answer : ""
+                color: Theme.muted
+                near: root.hovered
+                maximumLineCount: root.expanded ? 100000 : 3
             }
 
             // Only a fold or unfold animates, never the row's first layout or a new width.
-            Behavior on implicitHeight {
+            Behavior on height {
                 enabled: root.folding
 
                 NumberAnimation {
@@ -170,31 +129,45 @@ Item {
             }
         }
 
-        QuietLink {
-            objectName: "fold"
-            visible: root.body === "answer" && root.foldable
-            title: ModelView.tr.text(root.expanded ? "showLess" : "showMore")
-            font.pixelSize: 12
-            onClicked: {
-                root.folding = true;
-                root.expanded = !root.expanded;
+        Loader {
+            active: root.foldable
+            visible: active
+
+            // Made by the Loader in this file's context, where the outer ids resolve.
+            // qmllint disable unqualified
+            sourceComponent: QuietLink {
+                objectName: "fold"
+                title: ModelView.tr.text(root.expanded ? "showLess" : "showMore")
+                font.pixelSize: 12
+                onClicked: {
+                    root.folding = true;
+                    root.expanded = !root.expanded;
+                }
             }
+            // qmllint enable unqualified
         }
 
-        Text {
-            objectName: "partial"
-            Layout.fillWidth: true
-            visible: root.body === "answer" && root.partial !== ""
-            text: root.partial
-            textFormat: Text.PlainText
-            font.pixelSize: 12
-            color: Theme.muted
-            wrapMode: Text.Wrap
+        Loader {
+            active: root.body === "answer" && root.partial !== ""
+            visible: active
+
+            // Made by the Loader in this file's context, where the outer ids resolve.
+            // qmllint disable unqualified
+            sourceComponent: Text {
+                objectName: "partial"
+                width: column.width
+                text: root.partial
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                color: Theme.muted
+                wrapMode: Text.Wrap
+            }
+            // qmllint enable unqualified
         }
 
         Text {
             objectName: "meta"
-            Layout.fillWidth: true
+            width: column.width
             text: root.meta
             textFormat: Text.PlainText
             font.pixelSize: 11

@@ -49,8 +49,8 @@ ColumnLayout {
 
                 objectName: "activityTitle"
                 Layout.alignment: Qt.AlignBaseline
-                Layout.maximumWidth: implicitWidth
-                Layout.fillWidth: true
+                // One line: the privacy note gives way first.
+                Layout.minimumWidth: implicitWidth
                 text: ModelView.tr.text("activityTitle")
                 textFormat: Text.PlainText
                 font.pixelSize: 13
@@ -134,21 +134,62 @@ ColumnLayout {
         }
     }
 
+    ActivityRowsModel {
+        id: allRows
+    }
+
+    // The rows a screen holds come with the page; the rest follow a step a frame, so that the page
+    // opens at once with the longest list.
+    LeadingRowsModel {
+        id: shownRows
+
+        sourceModel: allRows
+        limit: 20
+    }
+
+    Timer {
+        interval: 16
+        repeat: true
+        running: shownRows.limit >= 0
+        onTriggered: shownRows.limit = shownRows.limit + 20 >= allRows.rowCount() ? -1 : shownRows.limit + 20
+    }
+
+    // One pointer watch and one tooltip for all the rows: the row under the pointer shows its
+    // details and offers its texts for selection.
     Column {
         id: rows
+
+        property ActivityRow hoveredRow: null
 
         objectName: "rows"
         Layout.fillWidth: true
         visible: !root.empty
         spacing: 8
 
+        HoverHandler {
+            id: rowsHover
+
+            onPointChanged: rows.hoveredRow = rowsHover.hovered ? rows.childAt(rowsHover.point.position.x, rowsHover.point.position.y) as ActivityRow : null
+            onHoveredChanged: if (!rowsHover.hovered) rows.hoveredRow = null
+        }
+
         Repeater {
-            model: ActivityRowsModel {}
+            model: shownRows
 
             ActivityRow {
+                id: row
+
                 width: rows.width
+                hovered: rows.hoveredRow === row
             }
         }
+    }
+
+    HelpTip {
+        objectName: "rowDetails"
+        parent: rows.hoveredRow ?? root
+        text: rows.hoveredRow ? rows.hoveredRow.details : ""
+        visible: rows.hoveredRow !== null && text !== ""
     }
 
     Rectangle {
