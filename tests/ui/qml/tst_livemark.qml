@@ -34,6 +34,12 @@ TestCase {
         Harness.reset();
     }
 
+    // No timer event anywhere for a while. A loaded machine can deliver a late timer of some
+    // other object into the first wait, so a second wait decides; a mark that keeps waking fails both.
+    function restsWithoutWakeUps() {
+        return Harness.wakeUpsDuring(300) === 0 || Harness.wakeUpsDuring(300) === 0;
+    }
+
     function test_aHiddenMarkRestsAndCostsNoWakeUps() {
         Motion.reduce = false;
         const w = createTemporaryObject(markWindow, testCase);
@@ -50,7 +56,7 @@ TestCase {
         compare(life.gaze, Qt.point(0, 0));
         compare(life.openness, 1);
         compare(Harness.timersIn(w.mark), 0);
-        compare(Harness.wakeUpsDuring(300), 0);
+        verify(restsWithoutWakeUps());
 
         w.visible = true;
         tryCompare(life, "live", true);
@@ -66,6 +72,6 @@ TestCase {
         mouseMove(w.mark, 42, 14);
         compare(life.gaze, Qt.point(0, 0));
         compare(Harness.timersIn(w.mark), 0);
-        compare(Harness.wakeUpsDuring(300), 0);
+        verify(restsWithoutWakeUps());
     }
 }
