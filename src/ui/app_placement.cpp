@@ -48,6 +48,11 @@ AppPlacement of(const fs::path& bundle, const fs::path& userHome)
     return AppPlacement::elsewhere;
 }
 
+fs::path toolPath(const fs::path& program)
+{
+    return program.parent_path().parent_path() / "libexec" / "velmora" / "velmora";
+}
+
 fs::path runningBundle()
 {
     if (const char* image = std::getenv("APPIMAGE"); image != nullptr && fs::path(image).is_absolute())

@@ -29,6 +29,10 @@ AppPlacement of(const std::filesystem::path& bundle, const std::filesystem::path
 // running executable (resolved through /proc/self/exe).
 std::filesystem::path runningBundle();
 
+// The command-line tool installed beside `program` (<prefix>/bin/velmora): <prefix>/libexec/velmora/
+// velmora. Only named, never checked: the tool is not part of this program.
+std::filesystem::path toolPath(const std::filesystem::path& program);
+
 // Whether a path holds the translocation folder "/AppTranslocation/".
 bool isTranslocated(const std::filesystem::path& bundle);
 

@@ -51,6 +51,24 @@ TEST(AppPlacement, Paths)
     EXPECT_EQ(appPlacementFrom("Elsewhere"), std::nullopt);
 }
 
+TEST(AppPlacement, ToolBesideTheProgramWhereverItRuns)
+{
+    struct Case {
+        fs::path program;
+        fs::path tool;
+    } cases[] = {
+        {"/usr/bin/velmora", "/usr/libexec/velmora/velmora"},
+        {"/opt/velmora/bin/velmora", "/opt/velmora/libexec/velmora/velmora"},
+        // A translocated or unpacked copy names the tool inside that copy.
+        {"/private/var/folders/AppTranslocation/ABC/d/bin/velmora",
+         "/private/var/folders/AppTranslocation/ABC/d/libexec/velmora/velmora"},
+        {"/home/me/My Apps/velmora 2/bin/velmora", "/home/me/My Apps/velmora 2/libexec/velmora/velmora"},
+        {"/velmora", "/libexec/velmora/velmora"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AppPlacements::toolPath(c.program), c.tool) << c.program;
+}
+
 TEST(LoginItems, ExecQuoting)
 {
     struct Case {

@@ -42,6 +42,7 @@ Palette Palette::of(bool dark)
     p.purple = dynamic(0xAF52DE, 0xBF5AF2, dark);
     p.pink = dynamic(0xFF2D55, 0xFF375F, dark);
     p.indigo = dynamic(0x5856D6, 0x5E5CE6, dark);
+    p.gray = dynamic(0x8E8E93, 0x8E8E93, dark);
     return p;
 }
 

@@ -35,6 +35,7 @@ struct Palette {
     QColor purple;
     QColor pink;           // system pink and indigo: the home page's Shortcuts and last-answer tiles
     QColor indigo;
+    QColor gray;           // system gray: the help page's command-line tool
 
     static Palette of(bool dark);
 };

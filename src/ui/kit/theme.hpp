@@ -43,6 +43,7 @@ class Theme : public QObject {
     Q_PROPERTY(QColor purple READ purple NOTIFY darkChanged)
     Q_PROPERTY(QColor pink READ pink NOTIFY darkChanged)
     Q_PROPERTY(QColor indigo READ indigo NOTIFY darkChanged)
+    Q_PROPERTY(QColor gray READ gray NOTIFY darkChanged)
 
 public:
     // Not default-constructible: Qt 6.4 would make the QML singleton with the default
@@ -78,6 +79,7 @@ public:
     QColor purple() const { return palette_.purple; }
     QColor pink() const { return palette_.pink; }
     QColor indigo() const { return palette_.indigo; }
+    QColor gray() const { return palette_.gray; }
 
 signals:
     void darkChanged();

@@ -5,14 +5,14 @@
 #include "core/bot/bdk_error.hpp"
 #include "core/text/text.hpp"
 #include "ui/app_error.hpp"
+#include "ui/app_placement.hpp"
 
 // The API key: saving, removing with one undo, proving it, and clients for it.
 namespace velmora {
 
 std::string AppModel::cliPath() const
 {
-    // The program sits in <prefix>/bin; the tool is installed under <prefix>/libexec.
-    return (setup_.program.parent_path().parent_path() / "libexec" / "velmora" / "velmora").string();
+    return AppPlacements::toolPath(setup_.program).string();
 }
 
 bool AppModel::isPlausibleKey(std::string_view key)

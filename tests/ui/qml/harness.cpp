@@ -392,6 +392,16 @@ void Harness::putLoginItem(const QString& state, const QString& error)
         qmlWarning(this) << "putLoginItem: cannot put " << state << " / " << error;
 }
 
+QStringList Harness::subscribed() const
+{
+    QStringList out;
+    if (world_ && world_->model) {
+        for (const auto& email : world_->script->subscribed)
+            out << QString::fromStdString(email);
+    }
+    return out;
+}
+
 void Harness::refresh()
 {
     if (auto* w = scripted("refresh"))

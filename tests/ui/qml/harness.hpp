@@ -94,6 +94,8 @@ public:
     // had been turned, then records the failure `error` ("translocated", "failed") of a later turn
     // that did not work; "" for none.
     Q_INVOKABLE void putLoginItem(const QString& state, const QString& error);
+    // The addresses the scripted host's usage client was asked to subscribe, in order.
+    Q_INVOKABLE QStringList subscribed() const;
     // Refreshes the model now and waits for it.
     Q_INVOKABLE void refresh();
     // The release check finds `version` at `url` from now on; runs the usage tick and waits for it.
