@@ -406,6 +406,49 @@ TestCase {
         verify(scroll.contentY <= scroll.contentHeight - scroll.height + 0.5, "never past the end");
     }
 
+    function test_aStepComesInFromItsDirection_data() {
+        return [
+            {
+                tag: "back to the key",
+                reduce: false,
+                from: "bot",
+                to: "account",
+                startX: -24
+            },
+            {
+                tag: "on to the bot",
+                reduce: false,
+                from: "account",
+                to: "bot",
+                startX: 24
+            },
+            {
+                tag: "under Reduce Motion it only fades",
+                reduce: true,
+                from: "bot",
+                to: "account",
+                startX: 0
+            }
+        ];
+    }
+
+    function test_aStepComesInFromItsDirection(data) {
+        Motion.reduce = data.reduce;
+        const view = makeView("key-ok");
+        view.go(data.from);
+        const old = currentStep(view, data.from);
+        view.go(data.to);
+        const detail = findChild(view, "pages");
+        const step = findChild(detail.scroll, "steps").current;
+        compare(step.key, data.to);
+        // The slot the new step sits in starts across and fades in.
+        compare(step.parent.x, data.startX);
+        compare(step.parent.opacity, 0);
+        verify(!old.enabled, "the old step is on its way out");
+        tryCompare(step.parent, "x", 0);
+        tryCompare(step.parent, "opacity", 1);
+    }
+
     function test_thePageTable() {
         const view = makeView("home");
         compare(String(view.shell.pageUrl("account")), "qrc:/Velmora/pages/AccountStep.qml");
