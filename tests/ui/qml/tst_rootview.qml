@@ -449,6 +449,17 @@ TestCase {
         tryCompare(step.parent, "opacity", 1);
     }
 
+    function test_theBrandMarkFollowsTheAppearance() {
+        const view = makeView("home");
+        const mark = findChild(view, "brandMark");
+        compare(ModelView.prefs.icon, "automatic");
+        compare(mark.style, "white");
+        ModelView.setAppearance("dark");
+        tryCompare(mark, "style", "black");
+        ModelView.setAppIcon("glow");
+        tryCompare(mark, "style", "glow");
+    }
+
     function test_thePageTable() {
         const view = makeView("home");
         compare(String(view.shell.pageUrl("account")), "qrc:/Velmora/pages/AccountStep.qml");

@@ -10,6 +10,8 @@ RowLayout {
     Accessible.name: "Velmora"
 
     LiveMark {
+        objectName: "brandMark"
+
         size: 28
         style: IconStyles.resolved(ModelView.prefs.icon, Theme.dark)
     }
