@@ -245,7 +245,7 @@ void noSigner(ModelWorld& w)
 
 // Beside the home state's two: an entry Shortcut for both bots and one removed since, a
 // conversation Shortcut built for the gateway's earlier address, a lab Shortcut for German, and
-// a retired Shortcut that is not listed.
+// a retired Shortcut that is not listed; a third bot with the name of the second.
 void shortcutsAll(ModelWorld& w)
 {
     const double now = FileUtil::nowMs();
@@ -267,6 +267,9 @@ void shortcutsAll(ModelWorld& w)
     old.state = TokenState::retired;
     for (auto* t : {&old, &chat, &lab, &entry})
         w.script->tokens.insert(w.script->tokens.begin(), *t);
+    // A second bot of the same name, which only its number can pick in an entry Shortcut.
+    w.script->bots.push_back(bot("kitchen-2", "Kitchen", "404"));
+    w.script->cursors["kitchen-2"] = Cursor{"7", "7", 0, std::nullopt};
     Home home(w.dir / "data");
     home.prepare();
     AppPrefs prefs = AppPrefs::load(home);

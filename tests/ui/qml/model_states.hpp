@@ -31,7 +31,8 @@ struct ModelWorld;
 //   home-failed       (on home-ready) the gateway could not start
 //   home-empty        (on home-ready) nothing asked yet
 //   shortcuts-all     (on home) more Shortcuts: an entry one (two bots and a removed one), a
-//                     conversation one built for an earlier address, a lab one for German, a retired one
+//                     conversation one built for an earlier address, a lab one for German, a retired
+//                     one; a third bot "Kitchen" beside the first
 //   update            (on home) the release check finds a newer version on the maker's site
 //   login-pending     (on first-start) start at login waits for approval; the last change of it failed
 namespace ModelStates {

@@ -20,6 +20,7 @@ Sheet {
     // The sheet is done: cancelled, put away with Escape, or saved.
     signal finished
 
+    implicitWidth: 420
     onDismissed: root.finished()
 
     EditBotsPresenter {
@@ -31,7 +32,6 @@ Sheet {
     }
 
     contentItem: ColumnLayout {
-        implicitWidth: 420 - 44
         spacing: 14
         focus: true
         Keys.onReturnPressed: sheet.save()
