@@ -1,0 +1,10 @@
+// state: update
+import QtQuick
+import Velmora
+
+// A newer release on the maker's site: the update row under the release-check switch.
+Gallery {
+    pageWidth: 640
+
+    SettingsPage {}
+}
