@@ -149,9 +149,13 @@ std::size_t discard(char*, std::size_t size, std::size_t count, void*)
     return size * count;
 }
 
+// The next line that starts with `line`; a program's own "first-frame" report is passed over
+// where another line is awaited (every program child reports its first frame).
 std::string expect(Child& child, const std::string& line)
 {
-    const std::string got = child.line();
+    std::string got = child.line();
+    while (got == "first-frame" && line != "first-frame")
+        got = child.line();
     if (got.rfind(line, 0) != 0)
         throw std::runtime_error("expected \"" + line + "\", got \"" + got + "\"");
     return got.substr(line.size());
@@ -165,6 +169,8 @@ void line(const char* what, const bench::Percentiles& p, const bench::Percentile
 
 } // namespace
 
+static int measure(int starts);
+
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--floor") == 0)
@@ -176,7 +182,17 @@ int main(int argc, char** argv)
         return programChild(static_cast<int>(args.size()), args.data(), closed);
     }
 
-    const int starts = argc > 1 ? std::stoi(argv[1]) : 20;
+    try {
+        return measure(argc > 1 ? std::stoi(argv[1]) : 20);
+    } catch (const std::exception& e) {
+        // Unwound, so every child started so far is stopped and frees the developer port.
+        std::cerr << "app_program_bench: " << e.what() << std::endl;
+        return 1;
+    }
+}
+
+static int measure(int starts)
+{
     const fs::path self = fs::canonical("/proc/self/exe");
     const std::string program = (self.parent_path().parent_path() / "src" / "app" / "velmora").string();
     test::TempDir dir;
