@@ -54,6 +54,7 @@ TestCase {
         compare(page.presenter.again, "");
         tryVerify(() => !form.visible && findChild(page, "addAnother").visible);
         verify(findChild(page, "next").visible);
+        tryVerify(() => row(page, 0) !== null);
         compare(row(page, 0).name, "Kitchen");
         tryCompare(page.presenter, "phase", ButtonPhase.Idle, 3000);
     }
