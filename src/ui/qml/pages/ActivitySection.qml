@@ -25,7 +25,9 @@ ColumnLayout {
         readonly property real titleWidth: titleMetrics.advanceWidth + (root.empty ? 0 : speakHelp.implicitWidth + 2)
         // The width the privacy note may take beside the title and the button.
         readonly property real noteRoom: header.width - header.titleWidth - 12 - (clear.visible ? clear.implicitWidth + 12 : 0)
-        readonly property bool fullNote: fullNote.implicitWidth <= header.noteRoom
+        // The note's text shows only where it fits with the lock, the info button and their gaps.
+        readonly property bool fullNote: fullNote.implicitWidth + lock.implicitWidth + privacyMore.implicitWidth
+                                         + 2 * note.spacing <= header.noteRoom
 
         Layout.fillWidth: true
         Layout.leftMargin: 12
@@ -92,6 +94,8 @@ ColumnLayout {
             }
 
             Symbol {
+                id: lock
+
                 Layout.alignment: Qt.AlignBaseline
                 name: "lock.fill"
                 size: 10
@@ -112,6 +116,8 @@ ColumnLayout {
             }
 
             InfoButton {
+                id: privacyMore
+
                 objectName: "privacyMore"
                 Layout.alignment: Qt.AlignBaseline
                 label: ModelView.tr.text("privacyMore")
