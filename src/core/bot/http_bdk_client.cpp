@@ -1,6 +1,7 @@
 #include "core/bot/http_bdk_client.hpp"
 
 #include <memory>
+#include <type_traits>
 
 #include <asio/error.hpp>
 #include <asio/system_error.hpp>
@@ -9,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/async/deadline.hpp"
-#include "core/store/json_text.hpp"
+#include "core/bot/body_reader.hpp"
 #include "core/store/log.hpp"
 #include "core/text/text.hpp"
 #include "core/text/url.hpp"
@@ -63,6 +64,17 @@ bool tooLarge(const std::exception_ptr& failure)
     } catch (...) {
         return false;
     }
+}
+
+template <class T>
+std::optional<T> decoded(std::string_view body)
+{
+    if constexpr (std::is_same_v<T, HistoryPage>)
+        return BodyReader::page(body);
+    else if constexpr (std::is_same_v<T, SendResult>)
+        return BodyReader::sendResult(body);
+    else
+        return BodyReader::session(body);
 }
 
 // Owns the transport, so an exchange the deadline abandoned may finish after the client is gone.
@@ -148,9 +160,8 @@ asio::awaitable<T> HTTPBdkClient::call(std::string method, std::string path, std
         throw BdkError(what + " -> " + std::to_string(s), kind, s);
     }
     try {
-        const auto value = JsonText::parse(response.body);
-        if (!value.is_discarded())
-            co_return value.get<T>();
+        if (auto value = decoded<T>(response.body))
+            co_return std::move(*value);
     } catch (const std::exception&) {
         // The reader's own words (and the body) stay out of the message.
     }
