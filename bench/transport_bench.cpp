@@ -2,12 +2,13 @@
 // server in another process, three ways, 1 and 16 requests in flight, in one run:
 // - raw: a minimal keep-alive HTTP/1.1 client on a blocking socket, one per lane (the floor);
 // - curl: blocking curl, one easy handle per lane reused with curl_easy_perform (keep-alive);
-// - transport: the project's CurlTransport, every lane a coroutine on the one loop.
+// - transport: the project's CurlTransport, every lane a coroutine on the one loop;
+// - asio: the project's AsioTransport (what the bot service's calls use), the same way.
 // Each request is timed on its own; median and p99 are printed with their ratio to the floor. Then
 // the heap the transport holds per request in flight (mallinfo2, main arena: the transport runs on
 // this thread) and what it keeps once idle.
 // Run by hand: build/bench/transport_bench [requests per case]
-// Instructions per request, by valgrind (the service client's poll counted besides):
+// Instructions per request, by valgrind (the service client's poll on each transport counted besides):
 //   valgrind --tool=callgrind --toggle-collect='*countedRequests*' build/bench/transport_bench --count 2000
 // (a valgrind that cannot read clang's DWARF 5 reads a copy made by objcopy --strip-debug)
 #include <malloc.h>
@@ -41,12 +42,15 @@
 #include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
 
+#include "core/bot/asio_transport.hpp"
 #include "core/bot/curl_transport.hpp"
 #include "core/bot/http_bdk_client.hpp"
 
 namespace {
 
+using velmora::AsioTransport;
 using velmora::CurlTransport;
+using velmora::HTTPTransport;
 using velmora::HTTPRequest;
 using velmora::HTTPResponse;
 using Clock = std::chrono::steady_clock;
@@ -305,7 +309,7 @@ Run threadLanes(int lanes, int count)
     return all;
 }
 
-asio::awaitable<void> transportLane(CurlTransport& transport, int count, Samples& samples)
+asio::awaitable<void> transportLane(HTTPTransport& transport, int count, Samples& samples)
 {
     const HTTPRequest request = pollRequest();
     for (int n = 0; n < count; ++n) {
@@ -317,12 +321,13 @@ asio::awaitable<void> transportLane(CurlTransport& transport, int count, Samples
     }
 }
 
+template <class Transport>
 Run transportLanes(int lanes, int count)
 {
     asio::io_context loop;
     Run all;
     {
-        CurlTransport transport(loop);
+        Transport transport(loop);
         Samples warm;
         for (int i = 0; i < lanes; ++i)
             asio::co_spawn(loop, transportLane(transport, 20, warm), asio::detached);
@@ -360,6 +365,14 @@ Run transportLanes(int lanes, int count)
     loop.run();
 }
 
+[[gnu::noinline]] void countedRequestsAsio(asio::io_context& loop, AsioTransport& transport, int count)
+{
+    Samples ignored;
+    asio::co_spawn(loop, transportLane(transport, count, ignored), asio::detached);
+    loop.restart();
+    loop.run();
+}
+
 // The service client's poll on the same transport: what it adds is the client's own work.
 asio::awaitable<void> clientLane(velmora::HTTPBdkClient& client, int count)
 {
@@ -377,12 +390,20 @@ asio::awaitable<void> clientLane(velmora::HTTPBdkClient& client, int count)
     loop.run();
 }
 
+[[gnu::noinline]] void countedRequestsClientAsio(asio::io_context& loop, velmora::HTTPBdkClient& client, int count)
+{
+    asio::co_spawn(loop, clientLane(client, count), asio::detached);
+    loop.restart();
+    loop.run();
+}
+
 void countInstructions(int count)
 {
     RawLane raw;
     CurlLane curl;
     asio::io_context loop;
     CurlTransport transport(loop);
+    AsioTransport asioTransport(loop);
     for (int w = 0; w < 20; ++w) {
         raw.exchange();
         curl.exchange();
@@ -390,18 +411,22 @@ void countInstructions(int count)
     countedRequestsTransport(loop, transport, 0); // nothing, but the loop's first run is out of the count
     Samples warm;
     asio::co_spawn(loop, transportLane(transport, 20, warm), asio::detached);
+    asio::co_spawn(loop, transportLane(asioTransport, 20, warm), asio::detached);
     loop.run();
     countedRequestsRaw(raw, count);
     countedRequestsCurl(curl, count);
     countedRequestsTransport(loop, transport, count);
-    {
+    countedRequestsAsio(loop, asioTransport, count);
+    auto clientOn = [count](auto makeTransport, auto counted) {
         asio::io_context clientLoop;
         velmora::HTTPBdkClient client("k-0123456789abcdef0123456789abcdef", theServer->url("/v0/grokbot/sessions"),
-                                      std::make_shared<CurlTransport>(clientLoop), 10000);
+                                      makeTransport(clientLoop), 10000);
         asio::co_spawn(clientLoop, clientLane(client, 20), asio::detached);
         clientLoop.run();
-        countedRequestsClient(clientLoop, client, count);
-    }
+        counted(clientLoop, client, count);
+    };
+    clientOn([](asio::io_context& l) { return std::make_shared<CurlTransport>(l); }, countedRequestsClient);
+    clientOn([](asio::io_context& l) { return std::make_shared<AsioTransport>(l); }, countedRequestsClientAsio);
     std::printf("ran %d requests each; divide callgrind's inclusive Ir of countedRequests* by %d\n", count, count);
 }
 
@@ -421,6 +446,7 @@ std::size_t heapInUse()
 
 // Heap the transport holds per request while `inFlight` wait for their answers, and per request
 // of that burst once all are answered (idle handles kept, connections kept alive).
+template <class Transport>
 void heapPerRequest(int inFlight)
 {
     asio::io_context loop;
@@ -429,7 +455,7 @@ void heapPerRequest(int inFlight)
     std::size_t during = 0;
     std::size_t after = 0;
     {
-        CurlTransport transport(loop);
+        Transport transport(loop);
         auto burst = [&](const char* path, bool sample) {
             const HTTPRequest request = pollRequest(path);
             int left = inFlight;
@@ -481,7 +507,8 @@ int main(int argc, char** argv)
         const int perLane = lanes == 1 ? count : std::max(100, count / 4);
         Run raw = threadLanes<RawLane>(lanes, perLane);
         Run curl = threadLanes<CurlLane>(lanes, perLane);
-        Run transport = transportLanes(lanes, perLane);
+        Run transport = transportLanes<CurlTransport>(lanes, perLane);
+        Run asioRun = transportLanes<AsioTransport>(lanes, perLane);
         const double rawMedian = percentile(raw.samples, 0.5);
         const double rawP99 = percentile(raw.samples, 0.99);
         auto row = [&](const char* name, Run& r) {
@@ -493,10 +520,14 @@ int main(int argc, char** argv)
         row("raw", raw);
         row("curl", curl);
         row("transport", transport);
+        row("asio", asioRun);
     }
 
     std::printf("transport heap (mallinfo2):\n");
     for (const int inFlight : {1, 16, 256})
-        heapPerRequest(inFlight);
+        heapPerRequest<CurlTransport>(inFlight);
+    std::printf("asio heap (mallinfo2):\n");
+    for (const int inFlight : {1, 16, 256, 1000})
+        heapPerRequest<AsioTransport>(inFlight);
     return 0;
 }

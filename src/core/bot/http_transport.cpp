@@ -1,5 +1,6 @@
 #include "core/bot/http_transport.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "core/text/text.hpp"
@@ -46,8 +47,10 @@ void checkHTTPRequest(const HTTPRequest& request)
     for (const auto& [name, value] : request.headers) {
         if (!isHTTPToken(name))
             throw TransportError(Kind::refused, "HTTP request refused: bad header name");
-        // A line break would let the value start a header (or a request) of its own.
-        if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+        // A line break would let the value start a header (or a request) of its own. Checked byte by
+        // byte: every value of every request passes here.
+        const bool breaks = std::any_of(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+        if (breaks)
             throw TransportError(Kind::refused,
                                  "HTTP request refused: header " + name + " holds a line break or NUL");
     }

@@ -1,5 +1,7 @@
+#include "core/bot/asio_transport.hpp"
 #include "core/bot/curl_transport.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -27,6 +29,9 @@
 #include "core/async/deadline.hpp"
 #include "core/store/log.hpp"
 #include "support/loopback_server.hpp"
+#include "support/raw_server.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
 #include "support/elapsed.hpp"
 
 using namespace velmora;
@@ -44,8 +49,20 @@ using test::ScriptedResponse;
 
 namespace {
 
-class CurlTransportTest : public ::testing::Test {
+// Every transport keeps the same contract: each test runs against each of them.
+enum class Transport { curl, asio };
+
+std::unique_ptr<HTTPTransport> makeTransport(Transport kind, asio::io_context& ctx)
+{
+    if (kind == Transport::curl)
+        return std::make_unique<CurlTransport>(ctx);
+    return std::make_unique<AsioTransport>(ctx);
+}
+
+class HTTPTransportTest : public ::testing::TestWithParam<Transport> {
 protected:
+    std::unique_ptr<HTTPTransport> makeTransport(asio::io_context& loop) const { return ::makeTransport(GetParam(), loop); }
+
     HTTPResponse send(HTTPRequest request) { return runBlocking(ctx, transport.send(std::move(request))); }
 
     // The failure of a send, or a test failure when it succeeds.
@@ -71,12 +88,16 @@ protected:
 
     asio::io_context ctx;
     LoopbackServer server;
-    CurlTransport transport{ctx}; // goes before the loop it runs on
+    std::unique_ptr<HTTPTransport> transportBox = makeTransport(ctx); // goes before the loop it runs on
+    HTTPTransport& transport = *transportBox;
 };
 
 } // namespace
 
-TEST_F(CurlTransportTest, HeadersAndBodyArriveExactlyAndTheAnswerComesBackWhole)
+INSTANTIATE_TEST_SUITE_P(Each, HTTPTransportTest, ::testing::Values(Transport::curl, Transport::asio),
+                         [](const auto& info) { return info.param == Transport::curl ? "Curl" : "Asio"; });
+
+TEST_P(HTTPTransportTest, HeadersAndBodyArriveExactlyAndTheAnswerComesBackWhole)
 {
     server.route("POST", "/v0/sessions/s1/messages",
                  ScriptedResponse{201, {{"X-Reply", "yes, indeed"}, {"Content-Type", "application/json"}}, "{\"ok\":true}"});
@@ -109,7 +130,7 @@ TEST_F(CurlTransportTest, HeadersAndBodyArriveExactlyAndTheAnswerComesBackWhole)
     EXPECT_EQ(r.body, *request.body);
 }
 
-TEST_F(CurlTransportTest, EachMethodArrivesWithItsBody)
+TEST_P(HTTPTransportTest, EachMethodArrivesWithItsBody)
 {
     struct Case {
         const char* method;
@@ -134,7 +155,7 @@ TEST_F(CurlTransportTest, EachMethodArrivesWithItsBody)
     }
 }
 
-TEST_F(CurlTransportTest, StatusIsNotJudgedExceptRedirects)
+TEST_P(HTTPTransportTest, StatusIsNotJudgedExceptRedirects)
 {
     for (const int status : {204, 400, 401, 404, 429, 500, 503}) {
         server.route("GET", "/s", ScriptedResponse{status, {}, status == 204 ? "" : "body"});
@@ -143,7 +164,7 @@ TEST_F(CurlTransportTest, StatusIsNotJudgedExceptRedirects)
     }
 }
 
-TEST_F(CurlTransportTest, FourKilobyteBodyIsAnsweredWithoutExpectStall)
+TEST_P(HTTPTransportTest, FourKilobyteBodyIsAnsweredWithoutExpectStall)
 {
     server.route("POST", "/big", ScriptedResponse{200, {}, "got it"});
     const std::string body(4096, 'q');
@@ -157,7 +178,7 @@ TEST_F(CurlTransportTest, FourKilobyteBodyIsAnsweredWithoutExpectStall)
     EXPECT_EQ(r.body, body);
 }
 
-TEST_F(CurlTransportTest, RedirectIsRefusedAndNotFollowed)
+TEST_P(HTTPTransportTest, RedirectIsRefusedAndNotFollowed)
 {
     server.route("GET", "/elsewhere", ScriptedResponse{200, {}, "followed"});
     for (const int status : {301, 302, 307, 308}) {
@@ -170,7 +191,7 @@ TEST_F(CurlTransportTest, RedirectIsRefusedAndNotFollowed)
         EXPECT_EQ(r.path(), "/moved");
 }
 
-TEST_F(CurlTransportTest, SlowServerHitsTheTimeLimit)
+TEST_P(HTTPTransportTest, SlowServerHitsTheTimeLimit)
 {
     server.route("GET", "/slow", ScriptedResponse{200, {}, "late", 3000ms});
     const auto start = Clock::now();
@@ -184,7 +205,7 @@ TEST_F(CurlTransportTest, SlowServerHitsTheTimeLimit)
     EXPECT_EQ(Log::errorName(failureOf({server.url("/slow"), "GET", {}, std::nullopt, 0})), "TimeoutError");
 }
 
-TEST_F(CurlTransportTest, ClosedConnectionAndNonHTTPAnswerAreNetworkFailures)
+TEST_P(HTTPTransportTest, ClosedConnectionAndNonHTTPAnswerAreNetworkFailures)
 {
     server.route("GET", "/drop", ScriptedResponse{200, {}, "", 0ms, true});
     auto error = failureOf({server.url("/drop"), "GET", {}, std::nullopt, 5000});
@@ -212,7 +233,7 @@ TEST_F(CurlTransportTest, ClosedConnectionAndNonHTTPAnswerAreNetworkFailures)
     EXPECT_EQ(Log::errorName(error), "other");
 }
 
-TEST_F(CurlTransportTest, UnsafeRequestsAreRefusedBeforeSending)
+TEST_P(HTTPTransportTest, UnsafeRequestsAreRefusedBeforeSending)
 {
     const std::string url = server.url("/x");
     const HTTPRequest cases[] = {
@@ -243,7 +264,7 @@ TEST_F(CurlTransportTest, UnsafeRequestsAreRefusedBeforeSending)
 
 // Three ways to give up on a send whose server takes five seconds; each must end it at once and
 // leave nothing behind in the loop.
-TEST_F(CurlTransportTest, CancellingMidTransferReturnsAtOnce)
+TEST_P(HTTPTransportTest, CancellingMidTransferReturnsAtOnce)
 {
     server.route("GET", "/hang", ScriptedResponse{200, {}, "never", 5000ms});
     const HTTPRequest request{server.url("/hang"), "GET", {}, std::nullopt, 20000};
@@ -309,7 +330,7 @@ TEST_F(CurlTransportTest, CancellingMidTransferReturnsAtOnce)
     EXPECT_EQ(send({server.url("/ok"), "GET", {}, std::nullopt, 5000}).body, "ok");
 }
 
-TEST_F(CurlTransportTest, HundredConcurrentCallsAllComplete)
+TEST_P(HTTPTransportTest, HundredConcurrentCallsAllComplete)
 {
     server.route("GET", "/echo", [](const test::ReceivedRequest& r) {
         return ScriptedResponse{200, {}, r.target, 20ms};
@@ -336,7 +357,7 @@ TEST_F(CurlTransportTest, HundredConcurrentCallsAllComplete)
     EXPECT_LT(msSince(start), 1500);
 }
 
-TEST_F(CurlTransportTest, TheCallersBodyLimitHoldsToTheByte)
+TEST_P(HTTPTransportTest, TheCallersBodyLimitHoldsToTheByte)
 {
     server.route("GET", "/k", ScriptedResponse{200, {}, std::string(1000, 'k')});
     HTTPRequest request{server.url("/k"), "GET", {}, std::nullopt, 5000};
@@ -351,7 +372,7 @@ TEST_F(CurlTransportTest, TheCallersBodyLimitHoldsToTheByte)
     EXPECT_EQ(send(request).status, 200);
 }
 
-TEST_F(CurlTransportTest, AnErrorStatusBodyIsCutShortAndNotWaitedFor)
+TEST_P(HTTPTransportTest, AnErrorStatusBodyIsCutShortAndNotWaitedFor)
 {
     ScriptedResponse endless{503, {}, ""};
     endless.chunks = [] { return std::optional<std::string>(std::string(16 * 1024, 'e')); };
@@ -363,7 +384,7 @@ TEST_F(CurlTransportTest, AnErrorStatusBodyIsCutShortAndNotWaitedFor)
     EXPECT_EQ(response.body, std::string(HTTPRequest::errorBodyBytes, 'e'));
 }
 
-TEST(CurlTransport, MemoryRunningOutInACallbackFailsTheSendNotTheProcess)
+TEST_P(HTTPTransportTest, MemoryRunningOutInACallbackFailsTheSendNotTheProcess)
 {
 #ifdef VELMORA_SANITIZER_ALLOCATOR
     GTEST_SKIP() << "the sanitizer's allocator reports running out of memory itself";
@@ -380,7 +401,8 @@ TEST(CurlTransport, MemoryRunningOutInACallbackFailsTheSendNotTheProcess)
     auto child = [&] {
         alarm(30); // a child left hanging dies rather than stalling the test
         asio::io_context ctx;
-        CurlTransport transport(ctx);
+        const auto box = makeTransport(ctx);
+        HTTPTransport& transport = *box;
         HTTPRequest flood{server.url("/flood"), "GET", {}, std::nullopt, 20000};
         flood.maxBodyBytes = std::numeric_limits<std::size_t>::max();
         // A first exchange sets up what the transfer needs (connection, threads) before the cap.
@@ -409,7 +431,7 @@ TEST(CurlTransport, MemoryRunningOutInACallbackFailsTheSendNotTheProcess)
 #endif
 }
 
-TEST_F(CurlTransportTest, AnIdleTransportLeavesNothingPendingOnItsLoop)
+TEST_P(HTTPTransportTest, AnIdleTransportLeavesNothingPendingOnItsLoop)
 {
     // A large answer makes curl set and move its timer many times; once the answer is in, nothing
     // may keep the loop waiting for the time limit (a loop run to its end would stall that long).
@@ -433,7 +455,7 @@ TEST_F(CurlTransportTest, AnIdleTransportLeavesNothingPendingOnItsLoop)
 
 // Sends reuse curl's handles: a request must arrive exactly as it does from a transport that never
 // sent anything, whatever the request before it asked for.
-TEST_F(CurlTransportTest, ARequestArrivesAsItWouldAloneWhateverWentBefore)
+TEST_P(HTTPTransportTest, ARequestArrivesAsItWouldAloneWhateverWentBefore)
 {
     for (const char* method : {"GET", "POST", "PUT", "DELETE", "PATCH", "HEAD"})
         server.routePrefix(method, "/", [](const test::ReceivedRequest&) { return ScriptedResponse{200, {}, "fine"}; });
@@ -460,8 +482,8 @@ TEST_F(CurlTransportTest, ARequestArrivesAsItWouldAloneWhateverWentBefore)
         // The second request alone, on a transport of its own.
         test::ReceivedRequest alone;
         {
-            CurlTransport fresh(ctx);
-            runBlocking(ctx, fresh.send(c.then));
+            const auto fresh = makeTransport(ctx);
+            runBlocking(ctx, fresh->send(c.then));
             alone = server.requests().back();
         }
         send(c.before);
@@ -476,7 +498,7 @@ TEST_F(CurlTransportTest, ARequestArrivesAsItWouldAloneWhateverWentBefore)
 }
 
 // Neither the limits nor the fate of one exchange pass to the next.
-TEST_F(CurlTransportTest, LimitsAndFailuresStayWithTheirOwnRequest)
+TEST_P(HTTPTransportTest, LimitsAndFailuresStayWithTheirOwnRequest)
 {
     const std::string large(100 * 1024, 'k');
     server.route("GET", "/large", ScriptedResponse{200, {{"X-Old", "1"}}, large});
@@ -502,4 +524,289 @@ TEST_F(CurlTransportTest, LimitsAndFailuresStayWithTheirOwnRequest)
     const HTTPResponse small = send({server.url("/small"), "GET", {}, std::nullopt, 5000});
     EXPECT_EQ(findHeader(small.headers, "x-old"), std::nullopt);
     EXPECT_EQ(small.body, "small");
+}
+
+// ---- servers that misbehave, from a raw socket ----
+
+namespace {
+
+using test::RawPeer;
+using test::RawServer;
+
+const std::string okAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+
+// Answers every request on its connection with "ok" until the client goes.
+void answerAll(RawPeer& peer)
+{
+    while (peer.readRequest())
+        if (!peer.write(okAnswer))
+            return;
+}
+
+// Sends `bytes` forever (until the client goes) after the request.
+RawServer::Script endless(std::string head, std::string bytes)
+{
+    return [head = std::move(head), bytes = std::move(bytes)](RawPeer& peer) {
+        peer.readRequest();
+        if (peer.write(head))
+            while (peer.write(bytes)) {
+            }
+    };
+}
+
+// Sends `head`, then one byte every 20 ms (at most 500 of them) while the client stays.
+RawServer::Script trickle(std::string head)
+{
+    return [head = std::move(head)](RawPeer& peer) {
+        peer.readRequest();
+        if (!peer.write(head))
+            return;
+        for (int i = 0; i < 500 && peer.write("x"); ++i)
+            std::this_thread::sleep_for(20ms);
+    };
+}
+
+// Sends `head` and then waits for the client to go.
+RawServer::Script stall(std::string head)
+{
+    return [head = std::move(head)](RawPeer& peer) {
+        peer.readRequest();
+        peer.write(head);
+        peer.readRequest();
+    };
+}
+
+} // namespace
+
+TEST_P(HTTPTransportTest, MisbehavingServersEndInTheirKindOfFailure)
+{
+    using K = TransportError::Kind;
+    const std::string chunk = "4000\r\n" + std::string(0x4000, 'c') + "\r\n";
+    struct Case {
+        const char* name;
+        RawServer::Script script;
+        std::int64_t timeoutMs;
+        K kind;
+    };
+    const Case cases[] = {
+        {"a body without end, of a huge announced length",
+         endless("HTTP/1.1 200 OK\r\nContent-Length: 100000000000\r\n\r\n", std::string(16384, 'x')), 5000, K::tooLarge},
+        {"a chunked body without end", endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", chunk), 5000, K::tooLarge},
+        {"a body without end that runs until the connection closes", endless("HTTP/1.1 200 OK\r\n\r\n", std::string(16384, 'x')),
+         5000, K::tooLarge},
+        {"a body that never comes", stall("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n"), 300, K::timeout},
+        {"a body trickling past the time limit", trickle("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n"), 300, K::timeout},
+        {"a header trickling past the time limit", trickle("HTTP/1.1 200 OK\r\nX-Slow: "), 300, K::timeout},
+        {"a header without end", endless("HTTP/1.1 200 OK\r\n", "X-More: " + std::string(1000, 'h') + "\r\n"), 5000, K::network},
+        {"a reset before the status line",
+         [](RawPeer& peer) {
+             peer.readRequest();
+             peer.reset();
+         },
+         5000, K::network},
+        {"a reset in the middle of the body",
+         [](RawPeer& peer) {
+             peer.readRequest();
+             peer.write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b");
+             std::this_thread::sleep_for(50ms);
+             peer.reset();
+         },
+         5000, K::network},
+        {"a close in the middle of the body",
+         [](RawPeer& peer) {
+             peer.readRequest();
+             peer.write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b");
+         },
+         5000, K::network},
+        {"a close in the middle of a chunked body",
+         [](RawPeer& peer) {
+             peer.readRequest();
+             peer.write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab");
+         },
+         5000, K::network},
+        {"a close before any answer", [](RawPeer& peer) { peer.readRequest(); }, 5000, K::network},
+    };
+    for (const auto& c : cases) {
+        RawServer server(c.script);
+        HTTPRequest request{server.url("/r"), "GET", {}, std::nullopt, c.timeoutMs};
+        request.maxBodyBytes = 64 * 1024;
+        const auto start = Clock::now();
+        const auto error = failureOf(request);
+        const double elapsed = msSince(start);
+        EXPECT_EQ(kindOf(error), c.kind) << c.name;
+        if (c.kind == TransportError::Kind::timeout)
+            EXPECT_GE(elapsed, c.timeoutMs - 10) << c.name;
+        EXPECT_LT(elapsed, c.kind == TransportError::Kind::timeout ? c.timeoutMs + 700 : 2000) << c.name;
+    }
+}
+
+TEST_P(HTTPTransportTest, UnusualButValidAnswersAreReadWhole)
+{
+    struct Case {
+        const char* name;
+        std::string answer; // sent, then the connection closes
+        const char* body;
+    };
+    const Case cases[] = {
+        {"an interim answer first", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nX-Final: 1\r\nContent-Length: 2\r\n\r\nok", "ok"},
+        {"a body until the connection closes", "HTTP/1.1 200 OK\r\nX-Final: 1\r\n\r\nuntil the end", "until the end"},
+        {"an HTTP/1.0 answer", "HTTP/1.0 200 OK\r\nX-Final: 1\r\n\r\nold style", "old style"},
+        {"chunks with extensions and a trailer",
+         "HTTP/1.1 200 OK\r\nX-Final: 1\r\nTransfer-Encoding: chunked\r\n\r\n2;x=y\r\nok\r\n3\r\n!!!\r\n0\r\nX-Trailer: t\r\n\r\n", "ok!!!"},
+        {"a header value padded with blanks", "HTTP/1.1 200 OK\r\nX-Final:  \t1 \t\r\nContent-Length: 4\r\n\r\nokay", "okay"},
+    };
+    for (const auto& c : cases) {
+        RawServer server([&](RawPeer& peer) {
+            peer.readRequest();
+            peer.write(c.answer);
+        });
+        const HTTPResponse response = send({server.url("/r"), "GET", {}, std::nullopt, 5000});
+        EXPECT_EQ(response.status, 200) << c.name;
+        EXPECT_EQ(response.body, c.body) << c.name;
+        EXPECT_EQ(findHeader(response.headers, "x-final"), "1") << c.name;
+        EXPECT_EQ(findHeader(response.headers, "content-type"), std::nullopt) << c.name;
+    }
+}
+
+TEST_P(HTTPTransportTest, AKeptConnectionCarriesTheSameBytesAsANewOne)
+{
+    RawServer server(answerAll);
+    const HTTPRequest request{server.url("/v0/s/1/messages?after=-1"), "POST",
+                              {{"authorization", "Bearer k-1"}, {"content-type", "application/json"}}, "{\"text\":\"hi\"}", 5000};
+    EXPECT_EQ(send(request).body, "ok");
+    EXPECT_EQ(send(request).body, "ok");
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(server.connections(), 1);
+    EXPECT_EQ(seen[1].connection, seen[0].connection);
+    EXPECT_EQ(seen[1].bytes, seen[0].bytes);
+}
+
+// A server may close a kept connection at any time; a request that finds it closed before any answer
+// came is sent again on a new connection, once.
+TEST_P(HTTPTransportTest, AServerClosingAKeptConnectionFailsNoRequest)
+{
+    struct Case {
+        const char* name;
+        // What the first connection does with the second request (the first is answered).
+        std::function<void(RawPeer&)> second;
+    };
+    const Case cases[] = {
+        {"closed while idle", nullptr},
+        {"closed as the next request arrives", [](RawPeer& peer) { peer.readRequest(); }},
+        {"reset as the next request arrives",
+         [](RawPeer& peer) {
+             peer.readRequest();
+             peer.reset();
+         }},
+    };
+    for (const auto& c : cases) {
+        std::atomic<int> accepted{0};
+        RawServer server([&](RawPeer& peer) {
+            if (++accepted > 1)
+                return answerAll(peer);
+            if (peer.readRequest() && peer.write(okAnswer) && c.second)
+                c.second(peer);
+        });
+        const HTTPRequest request{server.url("/r"), "GET", {}, std::nullopt, 5000};
+        EXPECT_EQ(send(request).body, "ok") << c.name;
+        if (!c.second)
+            std::this_thread::sleep_for(50ms); // the close arrives while the connection is idle
+        EXPECT_EQ(send(request).body, "ok") << c.name;
+        EXPECT_EQ(server.connections(), 2) << c.name;
+    }
+
+    // A new connection that fails the same way is not tried again.
+    std::atomic<int> accepted{0};
+    RawServer server([&](RawPeer& peer) {
+        if (++accepted == 1 && peer.readRequest())
+            peer.write(okAnswer);
+        peer.readRequest();
+    });
+    const HTTPRequest request{server.url("/r"), "GET", {}, std::nullopt, 5000};
+    EXPECT_EQ(send(request).body, "ok");
+    EXPECT_EQ(kindOf(failureOf(request)), TransportError::Kind::network);
+    EXPECT_EQ(server.connections(), 2);
+}
+
+// An exchange given up half-way leaves its connection in an unknown state: the next request comes
+// on a new one.
+TEST_P(HTTPTransportTest, AConnectionLeftMidExchangeIsNeverUsedAgain)
+{
+    struct Case {
+        const char* name;
+        std::int64_t timeoutMs;
+        bool cancel;
+        const char* answer; // to the first request, after which the server waits
+    };
+    const Case cases[] = {
+        {"cancelled while waiting for the answer", 5000, true, ""},
+        {"cancelled in the middle of the body", 5000, true, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b"},
+        {"out of time in the middle of the body", 200, false, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b"},
+        {"stopped at the body limit", 5000, false, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nmore than ten bytes here"},
+    };
+    for (const auto& c : cases) {
+        std::atomic<int> accepted{0};
+        RawServer server([&](RawPeer& peer) {
+            if (++accepted > 1)
+                return answerAll(peer);
+            if (!peer.readRequest() || !peer.write(c.answer))
+                return;
+            // Were the connection used again, this would answer on it.
+            answerAll(peer);
+        });
+        HTTPRequest first{server.url("/first"), "GET", {}, std::nullopt, c.timeoutMs};
+        first.maxBodyBytes = 10;
+        std::exception_ptr error;
+        asio::cancellation_signal cancel;
+        asio::co_spawn(ctx, transport.send(first), asio::bind_cancellation_slot(cancel.slot(), [&](std::exception_ptr e, HTTPResponse) {
+                           error = e;
+                       }));
+        asio::steady_timer poke(ctx, 100ms);
+        if (c.cancel)
+            poke.async_wait([&](const asio::error_code&) { cancel.emit(asio::cancellation_type::terminal); });
+        ctx.restart();
+        ctx.run();
+        EXPECT_TRUE(error) << c.name;
+        EXPECT_EQ(send({server.url("/second"), "GET", {}, std::nullopt, 5000}).body, "ok") << c.name;
+        EXPECT_EQ(server.connections(), 2) << c.name;
+    }
+}
+
+// Certificates are checked against the system's store and the host name: a server that fails either
+// check never sees the request.
+TEST_P(HTTPTransportTest, AnUntrustedOrMisnamedCertificateFailsBeforeAnythingIsSent)
+{
+    struct Case {
+        const char* name;
+        const char* names; // what the certificate is for
+        bool selfSigned;
+        const char* host; // in the URL
+    };
+    const Case cases[] = {
+        {"self-signed", "DNS:localhost,IP:127.0.0.1", true, "127.0.0.1"},
+        {"for another host name", "DNS:other.example,IP:127.0.0.2", false, "localhost"},
+        {"for another address", "DNS:localhost,IP:127.0.0.2", false, "127.0.0.1"},
+    };
+    for (const auto& c : cases) {
+        const auto certificates = test::TestCertificates::make(c.names, c.selfSigned);
+        // The certificate's authority is trusted (where the transport reads the store this way), so
+        // only the name can fail where the certificate is not self-signed.
+        test::TempDir dir;
+        const auto caFile = dir / "ca.pem";
+        std::ofstream(caFile) << certificates.caPEM;
+        test::ScopedEnv env;
+        env.set("SSL_CERT_FILE", caFile.string());
+        RawServer server(answerAll, certificates.serverContext());
+        const auto fresh = makeTransport(ctx);
+        std::exception_ptr error;
+        try {
+            runBlocking(ctx, fresh->send({server.url("/r", c.host), "GET", {}, std::nullopt, 5000}));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        ASSERT_TRUE(error) << c.name << ": the send succeeded";
+        EXPECT_EQ(kindOf(error), TransportError::Kind::network) << c.name;
+        EXPECT_TRUE(server.requests().empty()) << c.name;
+    }
 }

@@ -1,0 +1,840 @@
+#include "core/bot/asio_transport.hpp"
+
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <chrono>
+#include <deque>
+#include <exception>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <llhttp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/post.hpp>
+#include <asio/redirect_error.hpp>
+#include <asio/ssl.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+#include <asio/write.hpp>
+
+#include "core/async/loop_post.hpp"
+#include "core/async/wait_time.hpp"
+#include "core/async/worker_pool.hpp"
+#include "core/text/text.hpp"
+#include "core/text/url.hpp"
+
+namespace velmora {
+
+namespace {
+
+using Kind = TransportError::Kind;
+using Clock = std::chrono::steady_clock;
+using tcp = asio::ip::tcp;
+
+// One read of a plain connection: shared by all of them, since each read is parsed before the loop
+// runs anything else.
+constexpr std::size_t sharedReceiveBytes = 16 * 1024;
+// A TLS connection reads into a buffer of its own (asio's TLS stream may finish a read later than it
+// filled the buffer); its TLS state is far larger anyway.
+constexpr std::size_t tlsReceiveBytes = 4 * 1024;
+// What a response's status line and header fields may take, as libcurl allows.
+constexpr std::size_t maxHeaderBytes = 300 * 1024;
+// A body is reserved up front for its announced length up to this much; beyond, it grows as it comes.
+constexpr std::size_t bodyReserveBytes = 64 * 1024;
+// Idle connections kept per origin, and for how long: enough for a thousand questions polling at
+// once, and short of the minute after which servers commonly close an idle connection themselves.
+constexpr std::size_t idleKept = 1024;
+constexpr auto idleFor = std::chrono::seconds(55);
+// How long a host name's addresses are used before they are looked up again.
+constexpr auto lookupKeptFor = std::chrono::seconds(60);
+// Origins remembered (their idle connections and addresses); those in use are never forgotten.
+constexpr std::size_t originsKept = 32;
+
+struct Exchange;
+
+// Addresses of one host name, looked up on the worker pool. The worker fills `endpoints` or
+// `error`; everything else is touched on the loop only, after the worker's post.
+struct Lookup {
+    bool done = false;
+    std::vector<tcp::endpoint> endpoints;
+    std::string error;
+    Clock::time_point finishedAt;
+    std::vector<Exchange*> waiters;
+};
+
+struct Connection {
+    Connection(const asio::any_io_executor& ex, asio::ssl::context* tlsContext) : plain(ex)
+    {
+        if (tlsContext) {
+            tls = std::make_unique<asio::ssl::stream<tcp::socket>>(ex, *tlsContext);
+            tlsBuffer = std::make_unique<char[]>(tlsReceiveBytes);
+        }
+    }
+
+    tcp::socket& socket() { return tls ? tls->next_layer() : plain; }
+
+    // Held apart: a plain connection (the common kind) need not carry a TLS stream's size.
+    tcp::socket plain;
+    std::unique_ptr<asio::ssl::stream<tcp::socket>> tls;
+    std::unique_ptr<char[]> tlsBuffer;
+    llhttp_t parser{};
+    Clock::time_point idleSince;
+};
+
+struct Origin {
+    std::string key;        // "scheme://authority" exactly as the URLs write it
+    bool tls = false;
+    std::string host;       // without an IPv6 literal's brackets
+    std::uint16_t port = 0;
+    std::string hostHeader; // the authority as written, without user information
+    std::optional<asio::ip::address> literal;
+    std::deque<std::unique_ptr<Connection>> idle; // oldest first
+    std::shared_ptr<Lookup> lookup;
+};
+
+enum class Stop {
+    none,
+    redirect,     // a 3xx arrived: refused at its header
+    tooLarge,     // a 2xx body went past the request's limit
+    errorBodyCut, // another status's body had all that is kept of it
+    headerTooLarge,
+    malformed,    // not HTTP, or HTTP that llhttp refuses
+    failed,       // a callback's own work threw (out of memory): see `failure`
+};
+
+// One send, in its coroutine's frame.
+struct Exchange {
+    Exchange(AsioTransport::Impl& impl, const HTTPRequest& request);
+    ~Exchange();
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+    // The time limit ran out: end whatever the exchange waits for (it throws the time-out itself).
+    void expire()
+    {
+        timedOut = true;
+        if (waiter)
+            waiter->cancel();
+        if (conn) {
+            asio::error_code ignored;
+            conn->socket().close(ignored);
+        }
+    }
+
+    // Prepares for reading an answer on `conn`.
+    void beginAnswer();
+
+    AsioTransport::Impl& impl;
+    Exchange* prev = nullptr;
+    Exchange* next = nullptr;
+    Clock::time_point deadline;
+    bool timedOut = false;
+    std::size_t maxBodyBytes;
+    bool head;
+
+    std::unique_ptr<Connection> conn;
+    std::unique_ptr<asio::steady_timer> waiter; // while a host name is looked up
+    std::shared_ptr<Lookup> lookup;
+    std::string unsent; // what a plain socket did not take at once, or all of a TLS write
+
+    HTTPResponse response;
+    std::size_t limit = 0;
+    std::size_t headerBytes = 0;
+    std::size_t received = 0;
+    std::size_t leftover = 0;
+    bool naming = false; // a header's name is being read
+    bool complete = false;
+    Stop stop = Stop::none;
+    std::exception_ptr failure;
+};
+
+Exchange& exchangeOf(llhttp_t* parser)
+{
+    return *static_cast<Exchange*>(parser->data);
+}
+
+// Runs a parser callback's work: nothing may unwind through llhttp's C frames. A failure is kept
+// for the send, and the error return stops the parser.
+template <class Work>
+int guarded(llhttp_t* parser, Work work)
+{
+    Exchange& ex = exchangeOf(parser);
+    try {
+        return work(ex);
+    } catch (...) {
+        ex.failure = std::current_exception();
+        ex.stop = Stop::failed;
+        return -1;
+    }
+}
+
+bool countHeader(Exchange& ex, std::size_t n)
+{
+    ex.headerBytes += n;
+    if (ex.headerBytes <= maxHeaderBytes)
+        return true;
+    ex.stop = Stop::headerTooLarge;
+    return false;
+}
+
+int onStatus(llhttp_t* parser, const char*, std::size_t n)
+{
+    return countHeader(exchangeOf(parser), n) ? 0 : -1;
+}
+
+int onHeaderField(llhttp_t* parser, const char* at, std::size_t n)
+{
+    return guarded(parser, [&](Exchange& ex) {
+        if (!countHeader(ex, n))
+            return -1;
+        if (!ex.naming) {
+            ex.response.headers.emplace_back();
+            ex.naming = true;
+        }
+        ex.response.headers.back().first.append(at, n);
+        return 0;
+    });
+}
+
+int onHeaderValue(llhttp_t* parser, const char* at, std::size_t n)
+{
+    return guarded(parser, [&](Exchange& ex) {
+        if (!countHeader(ex, n))
+            return -1;
+        ex.response.headers.back().second.append(at, n);
+        return 0;
+    });
+}
+
+int onHeaderValueComplete(llhttp_t* parser)
+{
+    Exchange& ex = exchangeOf(parser);
+    ex.naming = false;
+    std::string& value = ex.response.headers.back().second;
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!value.empty() && blank(value.back()))
+        value.pop_back();
+    const auto first = std::find_if_not(value.begin(), value.end(), blank);
+    value.erase(value.begin(), first);
+    return 0;
+}
+
+int onHeadersComplete(llhttp_t* parser)
+{
+    return guarded(parser, [&](Exchange& ex) {
+        const int status = parser->status_code;
+        if (status < 200) {
+            ex.response.headers.clear(); // an interim answer: the final one follows
+            return 0;
+        }
+        ex.response.status = status;
+        if (status >= 300 && status <= 399) {
+            ex.stop = Stop::redirect;
+            return -1;
+        }
+        const bool success = status <= 299;
+        ex.limit = success ? ex.maxBodyBytes : HTTPRequest::errorBodyBytes;
+        if (ex.head)
+            return 1; // no body follows, whatever the fields say
+        if (parser->flags & F_CONTENT_LENGTH) {
+            if (success && parser->content_length > ex.limit) {
+                ex.stop = Stop::tooLarge;
+                return -1;
+            }
+            ex.response.body.reserve(static_cast<std::size_t>(
+                std::min<std::uint64_t>(parser->content_length, std::min(ex.limit, bodyReserveBytes))));
+        }
+        return 0;
+    });
+}
+
+int onBody(llhttp_t* parser, const char* at, std::size_t n)
+{
+    return guarded(parser, [&](Exchange& ex) {
+        std::string& body = ex.response.body;
+        const std::size_t room = ex.limit - std::min(body.size(), ex.limit);
+        if (n <= room) {
+            body.append(at, n);
+            return 0;
+        }
+        if (ex.response.status <= 299) {
+            ex.stop = Stop::tooLarge;
+        } else {
+            // Nobody reads such a body: the start is kept for a message, the rest is not waited for.
+            body.append(at, room);
+            ex.stop = Stop::errorBodyCut;
+        }
+        return -1;
+    });
+}
+
+int onMessageComplete(llhttp_t* parser)
+{
+    Exchange& ex = exchangeOf(parser);
+    if (parser->status_code < 200)
+        return 0;
+    ex.complete = true;
+    return HPE_PAUSED; // what follows belongs to no answer of ours
+}
+
+const llhttp_settings_t& parserSettings()
+{
+    static const llhttp_settings_t settings = [] {
+        llhttp_settings_t s;
+        llhttp_settings_init(&s);
+        s.on_status = onStatus;
+        s.on_header_field = onHeaderField;
+        s.on_header_value = onHeaderValue;
+        s.on_header_value_complete = onHeaderValueComplete;
+        s.on_headers_complete = onHeadersComplete;
+        s.on_body = onBody;
+        s.on_message_complete = onMessageComplete;
+        return s;
+    }();
+    return settings;
+}
+
+void Exchange::beginAnswer()
+{
+    llhttp_init(&conn->parser, HTTP_RESPONSE, &parserSettings());
+    conn->parser.data = this;
+    response = HTTPResponse{};
+    limit = maxBodyBytes;
+    headerBytes = 0;
+    received = 0;
+    leftover = 0;
+    naming = false;
+    complete = false;
+    stop = Stop::none;
+}
+
+// Feeds `n` bytes to the parser; true once the answer is read or reading it must stop.
+bool parse(Exchange& ex, const char* data, std::size_t n)
+{
+    ex.received += n;
+    const llhttp_errno_t err = llhttp_execute(&ex.conn->parser, data, n);
+    if (err == HPE_OK)
+        return false;
+    if (ex.complete) {
+        ex.leftover = static_cast<std::size_t>(data + n - llhttp_get_error_pos(&ex.conn->parser));
+        return true;
+    }
+    if (ex.stop == Stop::none)
+        ex.stop = Stop::malformed;
+    return true;
+}
+
+bool isIdleClosed(Connection& c)
+{
+    // A kept plain connection has nothing to say before it is asked; a TLS one may carry a session
+    // ticket or a closing alert, which the next read deals with.
+    char byte;
+    const ssize_t n = ::recv(c.socket().native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n < 0)
+        return errno != EAGAIN && errno != EWOULDBLOCK;
+    return n == 0 || !c.tls;
+}
+
+bool endsLikeEOF(const asio::error_code& ec)
+{
+    return ec == asio::error::eof || ec == asio::ssl::error::stream_truncated;
+}
+
+// The request's target and the origin part of its URL, cut without copying.
+struct Target {
+    std::string_view originKey;
+    std::string_view pathAndQuery; // empty, or starting with "/" or "?"
+};
+
+std::optional<Target> cutURL(std::string_view url)
+{
+    const auto schemeEnd = url.find("://");
+    if (schemeEnd == std::string_view::npos)
+        return std::nullopt;
+    const auto authorityEnd = url.find_first_of("/?#", schemeEnd + 3);
+    Target t;
+    t.originKey = url.substr(0, authorityEnd);
+    if (authorityEnd != std::string_view::npos) {
+        std::string_view rest = url.substr(authorityEnd);
+        rest = rest.substr(0, rest.find('#')); // a fragment is never sent
+        // What would break the request line (controls, spaces, bytes outside ASCII) is refused.
+        for (const char c : rest)
+            if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+                return std::nullopt;
+        t.pathAndQuery = rest;
+    }
+    return t;
+}
+
+[[noreturn]] void failNetwork(const HTTPRequest& request, const std::string& detail)
+{
+    throw TransportError(Kind::network, "HTTP " + request.method + " failed: " + detail);
+}
+
+} // namespace
+
+struct AsioTransport::Impl : std::enable_shared_from_this<Impl> {
+    explicit Impl(asio::io_context& l) : loop(l), watchdog(l), receive(std::make_unique<char[]>(sharedReceiveBytes)) {}
+
+    asio::io_context& loop;
+    // One timer for the time limits of all exchanges, armed for the earliest while any runs.
+    asio::steady_timer watchdog;
+    bool watchdogArmed = false;
+    Clock::time_point watchdogDue;
+    std::uint64_t watchdogRound = 0;
+    Exchange* active = nullptr;
+
+    std::vector<std::shared_ptr<Origin>> origins;
+    std::unique_ptr<asio::ssl::context> tlsContext; // made for the first https origin
+    std::unique_ptr<char[]> receive;
+    std::string head; // the request head being written, reused by every send
+
+    void track(Exchange& ex)
+    {
+        ex.next = active;
+        if (active)
+            active->prev = &ex;
+        active = &ex;
+        if (!watchdogArmed || ex.deadline < watchdogDue)
+            armWatchdog(ex.deadline);
+    }
+
+    void untrack(Exchange& ex)
+    {
+        if (ex.prev)
+            ex.prev->next = ex.next;
+        else if (active == &ex)
+            active = ex.next;
+        if (ex.next)
+            ex.next->prev = ex.prev;
+        ex.prev = ex.next = nullptr;
+        // Nothing to time: an armed timer would keep an otherwise idle loop running.
+        if (!active && watchdogArmed) {
+            watchdogArmed = false;
+            ++watchdogRound;
+            watchdog.cancel();
+        }
+    }
+
+    void armWatchdog(Clock::time_point due)
+    {
+        watchdogArmed = true;
+        watchdogDue = due;
+        const std::uint64_t round = ++watchdogRound;
+        watchdog.expires_at(due);
+        watchdog.async_wait([weak = weak_from_this(), round](const asio::error_code& ec) {
+            if (ec)
+                return;
+            if (auto me = weak.lock(); me && me->watchdogRound == round)
+                me->patrol();
+        });
+    }
+
+    void patrol()
+    {
+        watchdogArmed = false;
+        const auto now = Clock::now();
+        auto earliest = Clock::time_point::max();
+        for (Exchange* ex = active; ex; ex = ex->next) {
+            if (ex->timedOut)
+                continue;
+            if (ex->deadline <= now)
+                ex->expire();
+            else
+                earliest = std::min(earliest, ex->deadline);
+        }
+        if (earliest != Clock::time_point::max())
+            armWatchdog(earliest);
+    }
+
+    asio::ssl::context& tls()
+    {
+        if (!tlsContext) {
+            try {
+                auto context = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
+                context->set_default_verify_paths();
+                context->set_verify_mode(asio::ssl::verify_peer);
+                SSL_CTX* native = context->native_handle();
+                SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION);
+                // An idle connection holds no record buffers.
+                SSL_CTX_set_mode(native, SSL_MODE_RELEASE_BUFFERS);
+                tlsContext = std::move(context);
+            } catch (const asio::system_error& e) {
+                throw TransportError(Kind::network, std::string("HTTP request failed: cannot set up TLS: ") + e.code().message());
+            }
+        }
+        return *tlsContext;
+    }
+
+    std::shared_ptr<Origin> originOf(const HTTPRequest& request, Target& target)
+    {
+        const auto cut = cutURL(request.url);
+        if (!cut)
+            failNetwork(request, "bad URL");
+        target = *cut;
+        for (const auto& origin : origins)
+            if (origin->key == target.originKey)
+                return origin;
+
+        const auto parts = Url::split(target.originKey);
+        // A user name and password in the URL are never sent.
+        if (!parts || parts->userInfo || parts->host.empty())
+            failNetwork(request, "bad URL");
+        auto origin = std::make_shared<Origin>();
+        origin->key = std::string(target.originKey);
+        origin->tls = Text::equalsAsciiIgnoringCase(parts->scheme, "https");
+        origin->host = std::string(parts->bareHost());
+        origin->port = parts->port.value_or(origin->tls ? 443 : 80);
+        origin->hostHeader = parts->host + (parts->port ? ":" + std::to_string(*parts->port) : "");
+        asio::error_code ec;
+        const auto address = asio::ip::make_address(origin->host, ec);
+        if (!ec)
+            origin->literal = address;
+        if (origin->tls)
+            tls();
+        if (origins.size() >= originsKept)
+            std::erase_if(origins, [](const std::shared_ptr<Origin>& o) { return o.use_count() == 1; });
+        origins.push_back(origin);
+        return origin;
+    }
+
+    // The newest kept connection of `origin` that is still open, or none.
+    std::unique_ptr<Connection> takeIdle(Origin& origin)
+    {
+        const auto now = Clock::now();
+        while (!origin.idle.empty()) {
+            std::unique_ptr<Connection> c = std::move(origin.idle.back());
+            origin.idle.pop_back();
+            if (now - c->idleSince > idleFor) {
+                origin.idle.clear(); // the rest are older still
+                return nullptr;
+            }
+            if (!isIdleClosed(*c))
+                return c;
+        }
+        return nullptr;
+    }
+
+    void keep(Origin& origin, std::unique_ptr<Connection> c)
+    {
+        const auto now = Clock::now();
+        c->idleSince = now;
+        origin.idle.push_back(std::move(c));
+        while (origin.idle.size() > idleKept || now - origin.idle.front()->idleSince > idleFor)
+            origin.idle.pop_front();
+    }
+
+    void writeHead(const HTTPRequest& request, const Origin& origin, std::string_view pathAndQuery)
+    {
+        head.clear();
+        head += request.method;
+        head += ' ';
+        if (pathAndQuery.empty() || pathAndQuery.front() == '?')
+            head += '/';
+        head += pathAndQuery;
+        head += " HTTP/1.1\r\n";
+        // Names the transport adds or frames itself, told apart by length before they are compared.
+        const auto is = [](std::string_view name, std::string_view wanted) {
+            return name.size() == wanted.size() && Text::equalsAsciiIgnoringCase(name, wanted);
+        };
+        bool hasHost = false;
+        bool hasAccept = false;
+        for (const auto& [name, value] : request.headers) {
+            hasHost = hasHost || is(name, "host");
+            hasAccept = hasAccept || is(name, "accept");
+        }
+        if (!hasHost) {
+            head += "Host: ";
+            head += origin.hostHeader;
+            head += "\r\n";
+        }
+        if (!hasAccept)
+            head += "Accept: */*\r\n";
+        for (const auto& [name, value] : request.headers) {
+            // The body's framing is the transport's own.
+            if (is(name, "content-length") || is(name, "transfer-encoding"))
+                continue;
+            head += name;
+            head += value.empty() ? ":" : ": ";
+            head += value;
+            head += "\r\n";
+        }
+        if (request.body) {
+            head += "Content-Length: ";
+            head += std::to_string(request.body->size());
+            head += "\r\n";
+        } else if (request.method == "POST") {
+            head += "Content-Length: 0\r\n";
+        }
+        head += "\r\n";
+    }
+
+    // Fails as the time limit, the caller's cancel or a network failure, whichever ended `ec`.
+    [[noreturn]] void fail(const Exchange& ex, const HTTPRequest& request, const asio::error_code& ec,
+                           const std::string& what)
+    {
+        if (ex.timedOut)
+            throw TransportError(Kind::timeout,
+                                 "HTTP " + request.method + " failed: no answer within " + std::to_string(request.timeoutMs) + " ms");
+        if (ec == asio::error::operation_aborted)
+            throw asio::system_error(asio::error::operation_aborted);
+        failNetwork(request, what + ": " + ec.message());
+    }
+
+    asio::awaitable<std::vector<tcp::endpoint>> addresses(Exchange& ex, Origin& origin, const HTTPRequest& request)
+    {
+        if (origin.literal)
+            co_return std::vector<tcp::endpoint>{tcp::endpoint(*origin.literal, origin.port)};
+        auto& lookup = origin.lookup;
+        const bool stale = lookup && lookup->done && (!lookup->error.empty() || Clock::now() - lookup->finishedAt > lookupKeptFor);
+        if (!lookup || stale) {
+            lookup = std::make_shared<Lookup>();
+            // getaddrinfo blocks: it runs on the pool, and the loop counts it as work until it is back.
+            asio::post(WorkerPool::pool(), [lookup, host = origin.host, port = std::to_string(origin.port),
+                                            busy = asio::make_work_guard(loop)] {
+                addrinfo hints{};
+                hints.ai_family = AF_UNSPEC;
+                hints.ai_socktype = SOCK_STREAM;
+                addrinfo* found = nullptr;
+                if (const int rc = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0) {
+                    lookup->error = ::gai_strerror(rc);
+                } else {
+                    for (addrinfo* a = found; a; a = a->ai_next) {
+                        tcp::endpoint endpoint;
+                        if (a->ai_addrlen <= endpoint.capacity()) {
+                            std::memcpy(endpoint.data(), a->ai_addr, a->ai_addrlen);
+                            endpoint.resize(a->ai_addrlen);
+                            lookup->endpoints.push_back(endpoint);
+                        }
+                    }
+                    ::freeaddrinfo(found);
+                    if (lookup->endpoints.empty())
+                        lookup->error = "no address";
+                }
+                LoopPost::post(busy.get_executor(), [lookup] {
+                    lookup->done = true;
+                    lookup->finishedAt = Clock::now();
+                    for (Exchange* waiting : lookup->waiters)
+                        waiting->waiter->cancel();
+                    lookup->waiters.clear();
+                });
+            });
+        }
+        if (!lookup->done) {
+            ex.lookup = lookup;
+            ex.waiter = std::make_unique<asio::steady_timer>(loop, Clock::time_point::max());
+            lookup->waiters.push_back(&ex);
+            asio::error_code ec;
+            co_await ex.waiter->async_wait(asio::redirect_error(asio::use_awaitable, ec));
+            std::erase(ex.lookup->waiters, &ex);
+            ex.waiter.reset();
+            const auto found = std::move(ex.lookup);
+            if (!found->done)
+                fail(ex, request, asio::error::operation_aborted, "lookup");
+            if (!found->error.empty())
+                failNetwork(request, "cannot find host " + origin.host + ": " + found->error);
+            co_return found->endpoints;
+        }
+        if (!lookup->error.empty())
+            failNetwork(request, "cannot find host " + origin.host + ": " + lookup->error);
+        co_return lookup->endpoints;
+    }
+
+    // A new connection for `ex`: connected and, for https, through its verified handshake.
+    asio::awaitable<void> open(Exchange& ex, Origin& origin, const HTTPRequest& request)
+    {
+        const std::vector<tcp::endpoint> endpoints = co_await addresses(ex, origin, request);
+        ex.conn = std::make_unique<Connection>(loop.get_executor(), origin.tls ? &tls() : nullptr);
+        tcp::socket& socket = ex.conn->socket();
+        asio::error_code ec;
+        for (const auto& endpoint : endpoints) {
+            socket.close(ec);
+            socket.open(endpoint.protocol(), ec);
+            if (ec)
+                continue;
+            co_await socket.async_connect(endpoint, asio::redirect_error(asio::use_awaitable, ec));
+            if (!ec || ex.timedOut || ec == asio::error::operation_aborted)
+                break;
+        }
+        if (ec)
+            fail(ex, request, ec, "cannot connect to " + origin.host);
+        socket.set_option(tcp::no_delay(true), ec);
+        if (!origin.tls) {
+            socket.non_blocking(true, ec); // reads and writes are tried at once, then awaited
+            if (ec)
+                fail(ex, request, ec, "cannot use the connection");
+            co_return;
+        }
+        SSL* ssl = ex.conn->tls->native_handle();
+        X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
+        bool named;
+        if (origin.literal) {
+            named = X509_VERIFY_PARAM_set1_ip_asc(param, origin.host.c_str()) == 1;
+        } else {
+            X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+            named = X509_VERIFY_PARAM_set1_host(param, origin.host.c_str(), origin.host.size()) == 1
+                && SSL_set_tlsext_host_name(ssl, origin.host.c_str()) == 1;
+        }
+        if (!named)
+            failNetwork(request, "TLS: cannot check the host name");
+        co_await ex.conn->tls->async_handshake(asio::ssl::stream_base::client, asio::redirect_error(asio::use_awaitable, ec));
+        if (ec)
+            fail(ex, request, ec, "TLS");
+    }
+};
+
+namespace {
+
+Exchange::Exchange(AsioTransport::Impl& impl, const HTTPRequest& request)
+    : impl(impl)
+    , deadline(Clock::now() + WaitTime::clampMs(request.timeoutMs))
+    , maxBodyBytes(request.maxBodyBytes)
+    , head(request.method == "HEAD")
+{
+    impl.track(*this);
+}
+
+Exchange::~Exchange()
+{
+    impl.untrack(*this);
+    if (lookup)
+        std::erase(lookup->waiters, this);
+}
+
+} // namespace
+
+AsioTransport::AsioTransport(asio::io_context& loop) : impl_(std::make_shared<Impl>(loop)) {}
+
+AsioTransport::~AsioTransport() = default;
+
+asio::awaitable<HTTPResponse> AsioTransport::send(HTTPRequest request)
+{
+    checkHTTPRequest(request);
+    if (request.timeoutMs <= 0)
+        throw TransportError(Kind::timeout, "HTTP " + request.method + " failed: no time left");
+
+    auto impl = impl_; // the transport's state lives while any send does
+    Exchange ex(*impl, request);
+    Target target;
+    const std::shared_ptr<Origin> origin = impl->originOf(request, target);
+    const std::string_view body = request.body ? std::string_view(*request.body) : std::string_view();
+
+    // A kept connection the server closed meanwhile fails before any answer: then once more, anew.
+    for (int attempt = 0;; ++attempt) {
+        const bool reused = attempt == 0 && (ex.conn = impl->takeIdle(*origin)) != nullptr;
+        if (!ex.conn)
+            co_await impl->open(ex, *origin, request);
+        Connection& conn = *ex.conn;
+        const bool tls = conn.tls != nullptr;
+
+        // Written at once where the socket takes it; what it does not take is copied and awaited.
+        impl->writeHead(request, *origin, target.pathAndQuery);
+        asio::error_code ec;
+        std::size_t written = 0;
+        if (!tls) {
+            const std::array<asio::const_buffer, 2> both{asio::buffer(impl->head), asio::buffer(body)};
+            written = conn.plain.write_some(both, ec);
+            if (ec == asio::error::would_block || ec == asio::error::try_again)
+                ec = {};
+        }
+        if (!ec && written < impl->head.size() + body.size()) {
+            ex.unsent.clear();
+            if (written < impl->head.size())
+                ex.unsent.append(impl->head, written);
+            ex.unsent.append(body.substr(written - std::min(written, impl->head.size())));
+            if (tls)
+                co_await asio::async_write(*conn.tls, asio::buffer(ex.unsent), asio::redirect_error(asio::use_awaitable, ec));
+            else
+                co_await asio::async_write(conn.plain, asio::buffer(ex.unsent), asio::redirect_error(asio::use_awaitable, ec));
+        }
+        if (ec) {
+            if (reused && !ex.timedOut && ec != asio::error::operation_aborted) {
+                ex.conn.reset();
+                continue;
+            }
+            impl->fail(ex, request, ec, "cannot send the request");
+        }
+
+        ex.beginAnswer();
+        bool more = false; // the last read filled the buffer: the socket may hold more
+        for (;;) {
+            std::size_t n = 0;
+            const char* data = nullptr;
+            if (tls) {
+                n = co_await conn.tls->async_read_some(asio::buffer(conn.tlsBuffer.get(), tlsReceiveBytes),
+                                                        asio::redirect_error(asio::use_awaitable, ec));
+                data = conn.tlsBuffer.get();
+            } else {
+                // Readiness first, then the bytes into the shared buffer, parsed before anything else runs.
+                if (!more) {
+                    co_await conn.plain.async_wait(tcp::socket::wait_read, asio::redirect_error(asio::use_awaitable, ec));
+                    if (ec)
+                        break;
+                }
+                n = conn.plain.read_some(asio::buffer(impl->receive.get(), sharedReceiveBytes), ec);
+                if (ec == asio::error::would_block || ec == asio::error::try_again) {
+                    ec = {};
+                    more = false;
+                    continue;
+                }
+                more = n == sharedReceiveBytes;
+                data = impl->receive.get();
+            }
+            if (ec)
+                break;
+            if (parse(ex, data, n))
+                break;
+        }
+        if (ec && endsLikeEOF(ec)) {
+            // An answer without a length ends with the connection.
+            llhttp_finish(&conn.parser);
+            if (!ex.complete && ex.stop == Stop::none && ex.received != 0)
+                failNetwork(request, "the connection closed in the middle of the answer");
+        }
+        if (ex.failure)
+            std::rethrow_exception(ex.failure);
+        if (ex.complete) {
+            HTTPResponse response = std::move(ex.response);
+            if (!endsLikeEOF(ec) && ex.leftover == 0 && llhttp_should_keep_alive(&conn.parser))
+                impl->keep(*origin, std::move(ex.conn));
+            co_return response;
+        }
+        switch (ex.stop) {
+        case Stop::redirect:
+            throw TransportError(Kind::redirect, "HTTP " + request.method + " failed: redirect refused (status "
+                                                     + std::to_string(ex.response.status) + ")");
+        case Stop::tooLarge:
+            throw TransportError(Kind::tooLarge, "HTTP " + request.method + " failed: response too large");
+        case Stop::errorBodyCut:
+            co_return std::move(ex.response); // what is kept of it is the whole answer the caller gets
+        case Stop::headerTooLarge:
+            failNetwork(request, "the answer's header is too large");
+        case Stop::malformed:
+            failNetwork(request, std::string("not an HTTP answer (") + llhttp_errno_name(llhttp_get_errno(&conn.parser)) + ")");
+        case Stop::failed:
+        case Stop::none:
+            break;
+        }
+        if (reused && ex.received == 0 && !ex.timedOut && ec != asio::error::operation_aborted) {
+            ex.conn.reset();
+            continue;
+        }
+        if (endsLikeEOF(ec))
+            failNetwork(request, "the connection closed before the answer");
+        impl->fail(ex, request, ec, "cannot read the answer");
+    }
+}
+
+} // namespace velmora
