@@ -4,7 +4,7 @@ import Velmora
 
 // Siri speaks German now: the offer to remake the English Shortcuts under the language pickers.
 Gallery {
-    pageWidth: 640
+    pageWidth: 600
 
     SettingsPage {}
 }

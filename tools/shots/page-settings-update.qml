@@ -4,7 +4,7 @@ import Velmora
 
 // A newer release on the maker's site: the update row under the release-check switch.
 Gallery {
-    pageWidth: 640
+    pageWidth: 600
 
     SettingsPage {}
 }
