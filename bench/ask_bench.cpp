@@ -28,7 +28,7 @@
 
 #include "ask_rig.hpp"
 #include "core/async/core_loop.hpp"
-#include "core/bot/curl_transport.hpp"
+#include "core/bot/asio_transport.hpp"
 #include "support/fake_bdk.hpp"
 
 namespace velmora {
@@ -51,7 +51,7 @@ void measure(std::int64_t pollMs, int questions)
     asio::io_context ctx;
     test::FakeBdk fake;
     const std::string session = fake.createSession("bench");
-    auto transport = std::make_shared<CurlTransport>(ctx);
+    auto transport = std::make_shared<AsioTransport>(ctx);
     {
         bench::AskRig rig(ctx.get_executor(), { session }, pollMs, fake.baseURL(), transport);
 

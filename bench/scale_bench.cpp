@@ -53,7 +53,7 @@
 
 #include "ask_rig.hpp"
 #include "child_process.hpp"
-#include "core/bot/curl_transport.hpp"
+#include "core/bot/asio_transport.hpp"
 
 namespace velmora {
 namespace {
@@ -99,7 +99,7 @@ void measure(std::size_t count, const std::string& baseURL)
     clockid_t coreClock {};
     pthread_getcpuclockid(core.native_handle(), &coreClock);
 
-    auto transport = onCoreCall(ctx, [&] { return std::make_shared<CurlTransport>(ctx); });
+    auto transport = onCoreCall(ctx, [&] { return std::make_shared<AsioTransport>(ctx); });
     auto client = std::make_shared<HTTPBdkClient>("bench-key", baseURL, transport, 10000);
     // One bot more than measured: the first question of the process loads what ICU needs.
     const std::string tag = std::to_string(count) + "-" + std::to_string(FileUtil::nowMs());

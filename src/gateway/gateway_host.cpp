@@ -20,7 +20,7 @@
 #include "core/async/pause.hpp"
 #include "core/async/wait_time.hpp"
 #include "core/async/worker_pool.hpp"
-#include "core/bot/curl_transport.hpp"
+#include "core/bot/asio_transport.hpp"
 #include "core/store/bot_lifecycle.hpp"
 #include "core/store/config_store.hpp"
 #include "core/store/credential_status.hpp"
@@ -202,7 +202,7 @@ asio::awaitable<void> GatewayHost::startOwned()
     settingsCache_->set(settings);
 
     if (!options_.transport && !transport_)
-        transport_ = std::make_shared<CurlTransport>(core_);
+        transport_ = std::make_shared<AsioTransport>(core_);
     auto services = GatewayWiring::build({
         .executor = core_.get_executor(),
         .options = &options_,

@@ -7,7 +7,7 @@
 
 #include "core/async/core_loop.hpp"
 #include "core/bot/bots.hpp"
-#include "core/bot/curl_transport.hpp"
+#include "core/bot/asio_transport.hpp"
 #include "core/bot/http_bdk_client.hpp"
 #include "core/housekeeping/reset.hpp"
 #include "core/housekeeping/usage.hpp"
@@ -268,7 +268,7 @@ UiTask<std::shared_ptr<BdkClient>> HostBackend::makeClient(std::string key, std:
 {
     std::weak_ptr<Core> weak = core_;
     co_return co_await onCoreSync(&guard_, core_->ex(), [core = core_.get(), weak, key = std::move(key), callTimeoutMs] {
-        auto transport = core->transport ? core->transport : std::make_shared<CurlTransport>(core->loop.context());
+        auto transport = core->transport ? core->transport : std::make_shared<AsioTransport>(core->loop.context());
         std::shared_ptr<BdkClient> client =
             std::make_shared<HTTPBdkClient>(key, core->bdkBaseURL, std::move(transport), callTimeoutMs);
         // The model holds the client on the main thread; it is let go on the core thread, where
