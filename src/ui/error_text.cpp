@@ -11,6 +11,7 @@
 #include "core/store/store_error.hpp"
 #include "core/store/token_record.hpp"
 #include "ui/app_error.hpp"
+#include "ui/l10n.hpp"
 
 namespace velmora::ErrorText {
 
@@ -25,6 +26,12 @@ const std::map<std::string, std::string_view, std::less<>>& ownKeys()
         {"entry-none", "entryNone"},
     };
     return keys;
+}
+
+// Our own English sentence after the "failed" text.
+std::string failedBecause(const Tr& tr, const char* why)
+{
+    return tr["failed"] + ": " + L10n::shown(why);
 }
 
 std::string orFailed(const Tr& tr, const std::optional<std::string>& text)
@@ -53,17 +60,17 @@ std::string message(const Tr& tr, const std::exception_ptr& error)
             return tr["errNotFound"];
         }
     } catch (const StoreError& e) {
-        return tr["failed"] + ": " + e.what();
+        return failedBecause(tr, e.what());
     } catch (const TokenError& e) {
-        return tr["failed"] + ": " + e.what();
+        return failedBecause(tr, e.what());
     } catch (const BotSetupError& e) {
-        return tr["failed"] + ": " + e.what();
+        return failedBecause(tr, e.what());
     } catch (const SignError& e) {
-        return tr["failed"] + ": " + e.what();
+        return failedBecause(tr, e.what());
     } catch (const ShortcutMaker::MakeError& e) {
-        return tr["failed"] + ": " + e.what();
+        return failedBecause(tr, e.what());
     } catch (const Profile::ProfileError& e) {
-        return tr["failed"] + ": " + e.what();
+        return failedBecause(tr, e.what());
     } catch (...) {
     }
     return tr["failed"];

@@ -59,12 +59,26 @@ fs::path tableFile(Lang lang, const fs::path& bundleRoot)
 
 StringTable table(Lang lang, const fs::path& bundleRoot)
 {
+    StringTable table;
     try {
         const auto text = FileUtil::readIfExists(tableFile(lang, bundleRoot));
-        return text ? tableFromJSON(nlohmann::json::parse(*text)) : StringTable();
+        if (text)
+            table = tableFromJSON(nlohmann::json::parse(*text));
     } catch (const std::exception&) {
         return {};
     }
+    for (auto& [key, text] : table)
+        text = shown(std::move(text));
+    return table;
+}
+
+std::string shown(std::string text)
+{
+    static constexpr std::string_view name = "Vare Zid";
+    static constexpr std::string_view whole = "Vare\u00a0Zid";
+    for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + whole.size()))
+        text.replace(at, name.size(), whole);
+    return text;
 }
 
 Tr load(Lang lang, const fs::path& bundleRoot)

@@ -17,11 +17,16 @@ namespace velmora::L10n {
 // Brazilian; else the language code itself. English when none does.
 Lang preferred(const std::vector<std::string>& identifiers);
 
-// The language's table; empty when the file is missing, unreadable or not all strings.
+// The language's table; empty when the file is missing, unreadable or not all strings. Its texts
+// are as shown (below).
 StringTable table(Lang lang, const std::filesystem::path& bundleRoot);
 std::filesystem::path tableFile(Lang lang, const std::filesystem::path& bundleRoot);
 
 // The language's table with English as its fallback (none for English itself).
 Tr load(Lang lang, const std::filesystem::path& bundleRoot);
+
+// A text as the interface shows it: the bot service's name held together by a no-break space,
+// so that no line ever breaks inside it.
+std::string shown(std::string text);
 
 } // namespace velmora::L10n

@@ -61,7 +61,9 @@ TEST(ErrorText, EachErrorHasItsLine)
         {error(BdkError("bad", BdkError::Kind::request, 404)), "Introuvable"},
         {error(StoreError("session id must be numeric")), "Échec: session id must be numeric"},
         {error(TokenError("no artifacts dir")), "Échec: no artifacts dir"},
-        {error(BotSetupError("Vare Zid returned an unexpected bot id")), "Échec: Vare Zid returned an unexpected bot id"},
+        // The service's name is held together as everywhere in the interface.
+        {error(BotSetupError("Vare Zid returned an unexpected bot id")),
+         "Échec: Vare\u00A0Zid returned an unexpected bot id"},
         {error(SignError("signing failed after 5 attempts")), "Échec: signing failed after 5 attempts"},
         {error(ShortcutMaker::MakeError("a bot is listed twice")), "Échec: a bot is listed twice"},
         {error(Profile::ProfileError("Shortcut name must be 1-60 characters")),

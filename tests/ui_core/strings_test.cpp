@@ -363,6 +363,35 @@ TEST(StringTables, LoadingAndItsFallbacks)
     EXPECT_EQ(L10n::load(Lang::de, dir.path()).save(), "Save");
 }
 
+// No line ever breaks inside the service's name: every interface text, in every language and in
+// the English fallback, holds it with a no-break space.
+TEST(StringTables, TheServiceNameIsHeldTogether)
+{
+    const std::string whole = "Vare\u00A0Zid";
+    std::size_t named = 0;
+    for (Lang lang : allLangs) {
+        const Tr tr = L10n::load(lang, builtResources);
+        for (const StringTable* table : {&tr.table, &tr.fallback})
+            for (const auto& [key, text] : *table) {
+                EXPECT_EQ(text.find("Vare Zid"), std::string::npos) << code(lang) << " " << key << ": " << text;
+                named += text.find(whole) != std::string::npos;
+            }
+    }
+    EXPECT_GT(named, 0u);
+
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"Open Vare Zid.", "Open " + whole + "."},
+        {"Vare Zid, then Vare Zid", whole + ", then " + whole},
+        {"Vare\u00A0Zid", whole},
+        {"Vare  Zid, VareZid, vare zid", "Vare  Zid, VareZid, vare zid"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(L10n::shown(c.text), c.shown) << c.text;
+}
+
 TEST(StringTables, Catalogue)
 {
     test::TempDir dir;

@@ -70,7 +70,7 @@ TEST(ShortcutRow, DetailsNameTheBotsTheLanguageAndTheKinds)
              t.otherAccount = true;
              t.mode = ShortcutMode::conversation;
          }),
-         "velmora \u00B7 English \u00B7 Conversation \u00B7 Made for another Vare Zid account."},
+         "velmora \u00B7 English \u00B7 Conversation \u00B7 Made for another Vare\u00A0Zid account."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ShortcutRowRules::details(c.token, world(), T), c.details) << c.what;
