@@ -84,6 +84,18 @@ std::string Tr::fmt(std::string_view text, const std::map<std::string, std::stri
     });
 }
 
+std::string Tr::sentences(std::string_view first, std::string_view second) const
+{
+    if (first.empty() || second.empty())
+        return std::string(first.empty() ? second : first);
+    const bool spaced = lang != Lang::ja && lang != Lang::zhHans && lang != Lang::zhHant;
+    std::string out(first);
+    if (spaced)
+        out += ' ';
+    out += second;
+    return out;
+}
+
 std::string Tr::outcomeLabel(std::string_view outcome) const
 {
     if (ActivityOutcome::stopped(outcome))

@@ -34,6 +34,10 @@ struct Tr {
     static std::string fmt(std::string_view text, Values values);
     static std::string fmt(std::string_view text, const std::map<std::string, std::string, std::less<>>& values);
 
+    // Two sentences one after the other as the language writes them: a space between them, none
+    // in Japanese and Chinese, whose full stop closes a sentence by itself. An empty one adds nothing.
+    std::string sentences(std::string_view first, std::string_view second) const;
+
     // "outcomeStopped" for a call the caller broke off; else "outcome.<code>" of the part before
     // the first ":", then "outcome.other", then the outcome itself.
     std::string outcomeLabel(std::string_view outcome) const;

@@ -113,9 +113,7 @@ std::array<MacStep, 3> macSteps(const ShortcutBuild& build, const MacAddState& s
             add.note = tr["noSigningTool"];
             break;
         }
-        add.note = tr["installSigning"];
-        if (asksConsent)
-            add.note += " " + tr["signConsent"];
+        add.note = asksConsent ? tr.sentences(tr["installSigning"], tr["signConsent"]) : tr["installSigning"];
         add.action = "makeCopy";
         break;
     case Kind::nameTaken:

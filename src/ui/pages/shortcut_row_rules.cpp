@@ -150,7 +150,7 @@ std::string revokeTitle(const TokenView& token, const Tr& tr)
 
 std::string revokeMessage(const Tr& tr)
 {
-    return tr.confirmRevokeBody() + " " + tr.deleteNote();
+    return tr.sentences(tr.confirmRevokeBody(), tr.deleteNote());
 }
 
 } // namespace velmora::ShortcutRowRules

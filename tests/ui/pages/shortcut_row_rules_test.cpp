@@ -165,6 +165,35 @@ TEST(ShortcutRow, RevokeConfirmationNamesTheShortcut)
               "The Shortcut stops working at once on every device. Delete the Shortcut on your devices too.");
 }
 
+// The two sentences of the revoke alert follow each other as each language writes them: Japanese
+// and Chinese put none after their full stop, the others a space.
+TEST(ShortcutRow, RevokeMessageJoinsItsSentencesAsTheLanguageWritesThem)
+{
+    const struct {
+        Lang lang;
+        std::string message;
+    } cases[] = {
+        {Lang::en, "The Shortcut stops working at once on every device. Delete the Shortcut on your devices too."},
+        {Lang::ko, "모든 기기에서 이 단축어가 즉시 작동을 멈춥니다. 기기에 있는 단축어도 삭제하세요."},
+        {Lang::ja, "すべてのデバイスで、このショートカットはすぐに使えなくなります。デバイス上のショートカットも削除してください。"},
+        {Lang::zhHans, "这个快捷指令会立即在所有设备上停止工作。也请在你的设备上删除这个快捷指令。"},
+        {Lang::zhHant, "這個捷徑會立即在所有裝置上停止運作。也請在你的裝置上刪除這個捷徑。"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShortcutRowRules::revokeMessage(L10n::load(c.lang, VELMORA_TEST_RESOURCES)), c.message)
+            << code(c.lang);
+    for (Lang lang : allLangs) {
+        const std::string message = ShortcutRowRules::revokeMessage(L10n::load(lang, VELMORA_TEST_RESOURCES));
+        EXPECT_EQ(message.find("\u3002 "), std::string::npos) << code(lang) << ": " << message;
+        EXPECT_EQ(message.find("  "), std::string::npos) << code(lang) << ": " << message;
+    }
+
+    // A missing sentence leaves no stray space either.
+    const Tr en = english();
+    EXPECT_EQ(en.sentences("One.", ""), "One.");
+    EXPECT_EQ(en.sentences("", "Two."), "Two.");
+}
+
 TEST(ShortcutRow, MadeDateIsWrittenInTheInterfaceLanguage)
 {
     TokenView t = token();
