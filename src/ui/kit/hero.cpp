@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QVariantMap>
+#include <unicode/uchar.h>
 
 namespace velmora {
 
@@ -38,7 +39,7 @@ QString Hero::wrapped(const std::vector<Part>& parts, const QString& botName, co
     for (const auto& part : parts) {
         switch (part.kind) {
         case Part::Kind::text:
-            out += part.text;
+            out += heldTogether(part.text);
             break;
         case Part::Kind::bot:
             out += botName;
@@ -47,6 +48,42 @@ QString Hero::wrapped(const std::vector<Part>& parts, const QString& botName, co
             out += siriName;
             break;
         }
+    }
+    return out;
+}
+
+namespace {
+
+// Letters between which a line may break without a space: ideographs, kana and Hangul.
+bool breaksAnywhere(char32_t c)
+{
+    switch (u_getIntPropertyValue(UChar32(c), UCHAR_LINE_BREAK)) {
+    case U_LB_IDEOGRAPHIC:
+    case U_LB_CONDITIONAL_JAPANESE_STARTER:
+    case U_LB_H2:
+    case U_LB_H3:
+    case U_LB_JL:
+    case U_LB_JV:
+    case U_LB_JT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString Hero::heldTogether(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() * 2);
+    bool previous = false;
+    for (const char32_t c : text.toUcs4()) {
+        const bool current = breaksAnywhere(c);
+        if (previous && current)
+            out += QChar(0x2060);
+        out += QString::fromUcs4(&c, 1);
+        previous = current;
     }
     return out;
 }

@@ -23,8 +23,12 @@ struct Part {
 std::vector<Part> parts(const QString& title);
 // What assistive technology reads: the template with the tokens replaced by the two names.
 QString label(const QString& title);
-// The wrapping form: the text parts as they are and the names given for the tokens.
+// The wrapping form: the text parts and the names given for the tokens. A title wraps only at its
+// spaces and where a name meets the text: a run of Chinese, Japanese or Korean letters in a text
+// part is held together by word joiners, so that no line breaks inside a word such as 話そう.
 QString wrapped(const std::vector<Part>& parts, const QString& botName, const QString& siriName);
+// `text` with a word joiner between every two neighbouring letters of those scripts.
+QString heldTogether(const QString& text);
 
 // The pictures and the space after them scale with the font size; a picture's centre sits
 // `lift` above the text's baseline.
