@@ -135,6 +135,136 @@ TestCase {
         }
     }
 
+    function test_aNewLanguageBringsANewTitle_data() {
+        return [
+            {
+                tag: "animated",
+                animated: true,
+                reduce: false
+            },
+            {
+                tag: "animated under Reduce Motion, which keeps fades",
+                animated: true,
+                reduce: true
+            },
+            {
+                tag: "not animated, as the language menus switch",
+                animated: false,
+                reduce: false
+            }
+        ];
+    }
+
+    function test_aNewLanguageBringsANewTitle(data) {
+        Harness.startState("home-ready");
+        Motion.reduce = data.reduce;
+        const page = createTemporaryObject(homePage, testCase);
+        const swap = findChild(page, "heroSwap");
+        const english = swap.current;
+        compare(english.template, ModelView.tr.text("heroTitle"));
+        const englishSlot = swap.shown;
+
+        const change = () => Harness.setLanguage("de");
+        if (data.animated)
+            Motion.withAnimation(Motion.linear(1), change);
+        else
+            change();
+        const german = swap.current;
+        verify(german !== english, "a new title element");
+        compare(german.template, Harness.texts("de").text("heroTitle"));
+        if (data.animated) {
+            verify(swap.shown.opacity < 1, "the new title fades in");
+            compare(english.template, Harness.texts("en").text("heroTitle"), "the old one keeps its words");
+            tryVerify(() => englishSlot !== null && englishSlot.opacity > 0 && englishSlot.opacity < 0.8, 900,
+                      "the old title fades out");
+            tryCompare(swap.shown, "opacity", 1);
+        } else {
+            compare(swap.shown.opacity, 1, "no fade");
+            verify(englishSlot.leaving);
+        }
+        tryVerify(() => swap.children.length === 1, 2000, "the old title goes");
+    }
+
+    // Each tile's texts lie inside it, whole, and the tiles of the row share one height, in every
+    // language and at a wide and a narrow width (the last answer's time wraps in most languages).
+    function test_theTilesHoldTheirTextsInEveryLanguage_data() {
+        return [
+            {
+                tag: "wide",
+                width: 720
+            },
+            {
+                tag: "narrow",
+                width: 440
+            }
+        ];
+    }
+
+    function test_theTilesHoldTheirTextsInEveryLanguage(data) {
+        Harness.startState("home");
+        const page = createTemporaryObject(homePage, testCase, {
+            width: data.width
+        });
+        const tiles = ["keyTile", "shortcutsTile", "lastTile"].map(name => findChild(page, name));
+        for (const lang of ["en", "es", "fr", "de", "it", "pt-BR", "ru", "ja", "ko", "zh-Hans", "zh-Hant"]) {
+            Harness.setLanguage(lang);
+            waitForRendering(page);
+            for (const tile of tiles) {
+                compare(tile.height, tiles[0].height, lang + ": the tiles of a row share their height");
+                for (const name of ["value", "fix"]) {
+                    const text = findChild(tile, name);
+                    if (!text.visible)
+                        continue;
+                    const what = lang + " " + tile.objectName + " " + name + " \"" + text.text + "\"";
+                    verify(text.height >= text.implicitHeight - 0.5, what + " is shown whole");
+                    const bottom = text.mapToItem(tile, 0, text.height).y;
+                    verify(bottom <= tile.height - tile.bottomPadding + 0.5, what + " ends inside its tile");
+                }
+            }
+        }
+    }
+
+    // The activity heading keeps to its row in every language, with and without records, wide and
+    // narrow: the title on one line, the privacy note inside the page (never over its lock and
+    // info button) and both on one baseline.
+    function test_theActivityHeadingKeepsToItsRow_data() {
+        const cases = [];
+        for (const state of ["home", "home-empty"])
+            for (const width of [720, 440])
+                cases.push({
+                    tag: state + " at " + width,
+                    state: state,
+                    width: width
+                });
+        return cases;
+    }
+
+    function test_theActivityHeadingKeepsToItsRow(data) {
+        Harness.startState(data.state);
+        const page = createTemporaryObject(homePage, testCase, {
+            width: data.width
+        });
+        const section = findChild(page, "activity");
+        const title = findChild(section, "activityTitle");
+        const note = findChild(section, "privacyNote");
+        const more = findChild(note, "privacyMore");
+        for (const lang of ["en", "es", "fr", "de", "it", "pt-BR", "ru", "ja", "ko", "zh-Hans", "zh-Hant"]) {
+            Harness.setLanguage(lang);
+            waitForRendering(page);
+            compare(title.lineCount, 1, lang + ": the title on one line");
+            const right = more.mapToItem(section, more.width, 0).x;
+            verify(right <= section.width + 0.5, lang + ": the info button ends at " + right + " in " + section.width);
+            const shown = findChild(note, "privacyShort");
+            if (shown.visible)
+                verify(shown.mapToItem(section, shown.width, 0).x <= more.mapToItem(section, 0, 0).x,
+                       lang + ": the note's text ends before its info button");
+            const titleBaseline = title.mapToItem(section, 0, title.baselineOffset).y;
+            const noteBaseline = more.mapToItem(section, 0, more.baselineOffset).y;
+            verify(Math.abs(titleBaseline - noteBaseline) <= 1,
+                   lang + ": one baseline, " + titleBaseline + " and " + noteBaseline);
+        }
+    }
+
     function test_startAgainAfterAFailedStart() {
         Harness.startState("home-failed");
         const page = createTemporaryObject(homePage, testCase);

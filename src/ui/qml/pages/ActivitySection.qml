@@ -44,6 +44,9 @@ ColumnLayout {
         RowLayout {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignBaseline
+            // The heading's baseline, with or without the help button beside it (the row puts its
+            // items' baselines on the deepest one).
+            baselineOffset: Math.max(title.baselineOffset, speakHelp.visible ? speakHelp.baselineOffset : 0)
             spacing: 2
 
             Text {
@@ -81,6 +84,8 @@ ColumnLayout {
 
             objectName: "privacyNote"
             Layout.alignment: Qt.AlignBaseline
+            baselineOffset: Math.max(lock.baselineOffset, fullNote.visible ? fullNote.baselineOffset : 0,
+                                     privacyMore.baselineOffset)
             spacing: 6
 
             HoverHandler {

@@ -39,10 +39,16 @@ ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 5
 
-                Hero {
-                    objectName: "hero"
-                    template: ModelView.tr.text("heroTitle")
-                    size: 22
+                // The title belongs to its language: a new language brings a new title, which
+                // fades in over the old one when the change is animated.
+                Swap {
+                    id: heroSwap
+
+                    objectName: "heroSwap"
+                    Layout.fillWidth: true
+                    implicitWidth: heroSwap.current ? heroSwap.current.implicitWidth : 0
+                    key: ModelView.tr.lang
+                    delegate: heroTitle
                 }
 
                 T.AbstractButton {
@@ -192,6 +198,29 @@ ColumnLayout {
             Accessible.name: text
             Accessible.onPressAction: root.clearNow()
             onClicked: root.clearNow()
+        }
+    }
+
+    Component {
+        id: heroTitle
+
+        Hero {
+            id: title
+
+            // The interface language the title was made for.
+            required property string key
+            // Its text in that language, kept while a title of another language replaces it.
+            property string words
+
+            objectName: "hero"
+            template: title.words
+            size: 22
+
+            Binding on words {
+                when: ModelView.tr.lang === title.key
+                value: ModelView.tr.text("heroTitle")
+                restoreMode: Binding.RestoreNone
+            }
         }
     }
 
