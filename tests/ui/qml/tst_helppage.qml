@@ -66,6 +66,36 @@ TestCase {
         compare(findChild(findChild(page, "privacy"), "info").label, ModelView.tr.text("privacyShort"));
     }
 
+    // The written-out steps read well in every language: a step takes at most two lines and no
+    // line breaks inside the Japanese ドラッグ of the second.
+    function test_theStepsPopoverGivesEachStepRoom() {
+        Harness.startModel();
+        const page = makePage();
+        const steps = findChild(page, "allSteps");
+        for (const lang of ["en", "es", "fr", "de", "it", "pt-BR", "ru", "ja", "ko", "zh-Hans", "zh-Hant"]) {
+            Harness.setLanguage(lang);
+            steps.open = true;
+            const popover = findChild(steps, "popover");
+            tryCompare(popover, "opened", true);
+            const text = findChild(steps, "explanation");
+            const lineOf = at => text.positionToRectangle(at).y;
+            const lineHeight = text.positionToRectangle(0).height;
+            let from = 0;
+            for (const step of steps.text.split("\n\n")) {
+                const lines = Math.round((lineOf(from + step.length - 1) - lineOf(from)) / lineHeight) + 1;
+                verify(lines <= 2, lang + ": \"" + step + "\" takes " + lines + " lines");
+                from += step.length + 2;
+            }
+            if (lang === "ja") {
+                const word = steps.text.indexOf("ドラッグ");
+                verify(word > 0);
+                compare(lineOf(word + 3), lineOf(word), "ドラッグ on one line");
+            }
+            steps.open = false;
+            tryCompare(popover, "visible", false);
+        }
+    }
+
     function test_noInfoButtonCarriesALink() {
         Harness.startModel();
         const page = makePage();

@@ -19,6 +19,7 @@ PopoverButton {
         spacing: 8
 
         TextEdit {
+            objectName: "explanation"
             Layout.fillWidth: true
             text: root.text
             textFormat: TextEdit.PlainText

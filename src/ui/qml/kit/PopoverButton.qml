@@ -13,8 +13,10 @@ Item {
     required property string label
     // Whether the popover shows.
     property bool open: false
-    // What the popover shows, 280 wide.
+    // What the popover shows, `popoverWidth` wide.
     property alias content: popover.contentItem
+    // The width of the popover's content.
+    property real popoverWidth: 280
 
     implicitWidth: 16
     implicitHeight: 22
@@ -53,6 +55,7 @@ Item {
         objectName: "popover"
 
         parent: button
+        contentWidth: root.popoverWidth
         onClosed: root.open = false
     }
 }

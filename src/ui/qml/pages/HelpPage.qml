@@ -34,6 +34,8 @@ ColumnLayout {
                 objectName: "allSteps"
                 label: ModelView.tr.text("phAllSteps")
                 text: help.installSteps
+                // Wide enough for a step to a line where it can, and no long word split.
+                popoverWidth: 460
             }
         }
 
