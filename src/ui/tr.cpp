@@ -88,12 +88,15 @@ std::string Tr::sentences(std::string_view first, std::string_view second) const
 {
     if (first.empty() || second.empty())
         return std::string(first.empty() ? second : first);
-    const bool spaced = lang != Lang::ja && lang != Lang::zhHans && lang != Lang::zhHant;
     std::string out(first);
-    if (spaced)
-        out += ' ';
+    out += sentenceGap();
     out += second;
     return out;
+}
+
+std::string_view Tr::sentenceGap() const
+{
+    return lang == Lang::ja || lang == Lang::zhHans || lang == Lang::zhHant ? "" : " ";
 }
 
 std::string Tr::outcomeLabel(std::string_view outcome) const

@@ -37,6 +37,8 @@ struct Tr {
     // Two sentences one after the other as the language writes them: a space between them, none
     // in Japanese and Chinese, whose full stop closes a sentence by itself. An empty one adds nothing.
     std::string sentences(std::string_view first, std::string_view second) const;
+    // What comes between two sentences: " ", or nothing in Japanese and Chinese.
+    std::string_view sentenceGap() const;
 
     // "outcomeStopped" for a call the caller broke off; else "outcome.<code>" of the part before
     // the first ":", then "outcome.other", then the outcome itself.

@@ -50,9 +50,10 @@ QString StyledMarkdown::from(const QString& markdown)
 }
 
 QString StyledMarkdown::withLink(const QString& before, const QString& link, const QString& href,
-                                 const QString& after)
+                                 const QString& after, const QString& gap)
 {
-    return before.toHtmlEscaped() + QLatin1String(" <a href=\"") + href.toHtmlEscaped() + QLatin1String("\">") +
+    return before.toHtmlEscaped() + gap.toHtmlEscaped() + QLatin1String("<a href=\"") + href.toHtmlEscaped() +
+           QLatin1String("\">") +
            link.toHtmlEscaped() + QLatin1String("</a> ") + after.toHtmlEscaped();
 }
 

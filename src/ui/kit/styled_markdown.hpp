@@ -19,10 +19,11 @@ public:
     explicit StyledMarkdown(QObject* parent = nullptr) : QObject(parent) {}
 
     Q_INVOKABLE static QString from(const QString& markdown);
-    // Plain texts around one link, joined by spaces so that they wrap as one paragraph: the
-    // texts are shown as text, the link opens `href`.
+    // Plain texts around one link, joined so that they wrap as one paragraph: `gap` before the
+    // link (the language's space between sentences), a space after it. The texts are shown as
+    // text, the link opens `href`.
     Q_INVOKABLE static QString withLink(const QString& before, const QString& link, const QString& href,
-                                        const QString& after);
+                                        const QString& after, const QString& gap);
 };
 
 } // namespace velmora

@@ -20,12 +20,15 @@ class TrView : public QObject {
 
     // The language's code ("en", "pt-BR"), also the locale of its dates and numbers.
     Q_PROPERTY(QString lang READ lang CONSTANT)
+    // What comes between two sentences: a space, or nothing in Japanese and Chinese.
+    Q_PROPERTY(QString sentenceGap READ sentenceGap CONSTANT)
 
 public:
     TrView(Tr tr, QObject* parent);
 
     const Tr& tr() const { return tr_; }
     QString lang() const;
+    QString sentenceGap() const { return QString::fromUtf8(tr_.sentenceGap()); }
 
     // The key's text in the language, else in English, else the key itself.
     Q_INVOKABLE QString text(const QString& key) const;

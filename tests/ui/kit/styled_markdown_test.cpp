@@ -33,8 +33,11 @@ TEST(StyledMarkdown, KeepsEmphasisAndLinksAndShowsEverythingElseAsText)
 
 TEST(StyledMarkdown, TextsAroundALinkStayText)
 {
-    EXPECT_EQ(StyledMarkdown::withLink("Paste <it> here.", "the *page*", "https://example.org/?a=1&b=2", "· a & b"),
+    EXPECT_EQ(StyledMarkdown::withLink("Paste <it> here.", "the *page*", "https://example.org/?a=1&b=2", "· a & b", " "),
               "Paste &lt;it&gt; here. <a href=\"https://example.org/?a=1&amp;b=2\">the *page*</a> · a &amp; b");
+    // Japanese and Chinese put nothing after their full stop.
+    EXPECT_EQ(StyledMarkdown::withLink("貼り付けてください。", "開く", "https://example.org/", "· 保存", ""),
+              "貼り付けてください。<a href=\"https://example.org/\">開く</a> · 保存");
 }
 
 } // namespace

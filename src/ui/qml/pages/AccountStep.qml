@@ -131,13 +131,13 @@ ColumnLayout {
             Text {
                 id: helpLine
 
-                readonly property string plain: ModelView.tr.text("apiKeyIn") + " " + ModelView.tr.text("cursorDashboard") + " · " + ModelView.tr.text("apiKeyStays")
+                readonly property string plain: ModelView.tr.text("apiKeyIn") + ModelView.tr.sentenceGap + ModelView.tr.text("cursorDashboard") + " · " + ModelView.tr.text("apiKeyStays")
 
                 objectName: "helpLine"
                 Layout.fillWidth: true
                 Layout.leftMargin: 12
                 Layout.rightMargin: 12
-                text: StyledMarkdown.withLink(ModelView.tr.text("apiKeyIn"), ModelView.tr.text("cursorDashboard"), Links.keysURL, "· " + ModelView.tr.text("apiKeyStays"))
+                text: StyledMarkdown.withLink(ModelView.tr.text("apiKeyIn"), ModelView.tr.text("cursorDashboard"), Links.keysURL, "· " + ModelView.tr.text("apiKeyStays"), ModelView.tr.sentenceGap)
                 textFormat: Text.StyledText
                 font.pixelSize: 12
                 color: Theme.muted
