@@ -71,11 +71,10 @@ AskService::AskService(asio::any_io_executor executor, Options options)
     persisting_->cancel(); // nothing queued yet: already finished
 }
 
-asio::awaitable<AskResult> AskService::ask(AskRequest request)
+std::shared_ptr<AskWorker::Input> AskService::admit(AskRequest& request, std::unique_ptr<AskResult>& refusal,
+                                                   std::int64_t& budgetMs)
 {
-    auto self = shared_from_this();
     const auto start = SteadyClock::now();
-
     try {
         opt_.config->refresh();
     } catch (...) {
@@ -98,28 +97,28 @@ asio::awaitable<AskResult> AskService::ask(AskRequest request)
         in.log = opt_.log;
         in.askStart = start;
         in.qLen = qLen;
-        return AskWorker::finish(in, AskWorker::Ending { outcome, std::move(text) });
+        refusal = std::make_unique<AskResult>(AskWorker::finish(in, AskWorker::Ending { outcome, std::move(text) }));
+        return nullptr;
     };
 
     if (!bot || (request.sessionId && *request.sessionId != bot->sessionId))
-        co_return refuse("not-configured", std::string(messages.botNotConfigured));
+        return refuse("not-configured", std::string(messages.botNotConfigured));
     const std::optional<Cursor> stored = opt_.state->cursor(bot->key);
     if (!stored || (stored->sessionId && *stored->sessionId != bot->sessionId))
-        co_return refuse("not-configured", std::string(messages.botNotConfigured));
+        return refuse("not-configured", std::string(messages.botNotConfigured));
     if (auto tail = tails_.find(bot->sessionId); tail != tails_.end())
         tail->second->cancel();
     if (question.empty())
-        co_return refuse("empty", std::string(messages.emptyQuestion));
+        return refuse("empty", std::string(messages.emptyQuestion));
     if (static_cast<std::int64_t>(Text::scalarCount(question)) > settings.maxQuestionChars)
-        co_return refuse("too-long", std::string(messages.tooLong));
+        return refuse("too-long", std::string(messages.tooLong));
     if (inFlight_.contains(bot->sessionId))
-        co_return refuse("in-flight", Langs::spaceMixed(messages.inFlight(bot->name), code(request.lang)));
+        return refuse("in-flight", Langs::spaceMixed(messages.inFlight(bot->name), code(request.lang)));
     if (request.signal && request.signal->isCancelled())
-        co_return refuse("not-sent:disconnect", std::string(messages.notSent), Envelope::newRequestId());
+        return refuse("not-sent:disconnect", std::string(messages.notSent), Envelope::newRequestId());
 
     // Admitted: from here on exactly one worker result, one cursor write.
-    const std::string sessionId = bot->sessionId;
-    inFlight_.insert(sessionId);
+    inFlight_.insert(bot->sessionId);
     auto in = std::make_shared<AskWorker::Input>();
     in->requestId = Envelope::newRequestId();
     in->run = std::make_shared<AskRun>(Position { stored->cursor, stored->maxSeq });
@@ -135,6 +134,22 @@ asio::awaitable<AskResult> AskService::ask(AskRequest request)
     in->askStart = start;
     in->qLen = qLen;
     in->question = question;
+    budgetMs = settings.answerBudgetMs;
+    return in;
+}
+
+asio::awaitable<AskResult> AskService::ask(AskRequest request)
+{
+    auto self = shared_from_this();
+    // Only what the question needs while it waits stays in this frame.
+    std::int64_t budgetMs = 0;
+    std::shared_ptr<AskWorker::Input> in;
+    {
+        std::unique_ptr<AskResult> refusal;
+        in = admit(request, refusal, budgetMs);
+        if (!in)
+            co_return std::move(*refusal);
+    }
 
     try {
         if (opt_.bdk)
@@ -148,7 +163,7 @@ asio::awaitable<AskResult> AskService::ask(AskRequest request)
     in->request = std::move(request);
 
     auto racers = std::make_shared<Racers>(executor_, in->run);
-    racers->watchdog.expires_after(WaitTime::clampMs(settings.answerBudgetMs));
+    racers->watchdog.expires_after(WaitTime::clampMs(budgetMs));
     racers->watchdog.async_wait([racers](const asio::error_code& ec) {
         if (!ec)
             racers->stopWorker(Abort::deadline);
@@ -160,26 +175,36 @@ asio::awaitable<AskResult> AskService::ask(AskRequest request)
                               LoopPost::post(executor, [racers] { racers->stopWorker(Abort::disconnect); });
                           }));
 
-    AskResult result;
+    AskWorker::Outcome result;
     try {
         result = co_await asio::co_spawn(executor_, AskWorker::run(in),
                                          asio::bind_cancellation_slot(racers->cancel.slot(), asio::use_awaitable));
     } catch (...) {
         // The worker builds every result itself; this is a last resort that still logs once.
-        result = AskWorker::finish(*in, AskWorker::failureEnding(*in, std::current_exception()));
+        result = std::make_unique<AskResult>(AskWorker::finish(*in, AskWorker::failureEnding(*in, std::current_exception())));
     }
     racers->done = true;
     racers->watchdog.cancel();
     hook.remove();
-    inFlight_.erase(sessionId);
+    inFlight_.erase(in->bot.sessionId);
 
-    persistCursor(*bot, in->run->position());
-    if (result.outcome == "answered" && opt_.traceIdle.maxMs >= 1 && in->session)
-        traceTail(*bot, in->requestId, in->run->position(), in->session->client);
-    co_return result;
+    queueCursor(in->request.botKey, in->bot.sessionId, in->run->position());
+    if (result->outcome == "answered" && opt_.traceIdle.maxMs >= 1 && in->session)
+        startTrace(in->request.botKey, in->bot.sessionId, in->requestId, in->run->position(), in->session->client);
+    co_return std::move(*result);
 }
 
 void AskService::persistCursor(const Bot& bot, Position position)
+{
+    queueCursor(bot.key, bot.sessionId, std::move(position));
+}
+
+void AskService::traceTail(const Bot& bot, std::string requestId, Position from, std::shared_ptr<BdkClient> client)
+{
+    startTrace(bot.key, bot.sessionId, std::move(requestId), std::move(from), std::move(client));
+}
+
+void AskService::queueCursor(const std::string& key, const std::string& sessionId, Position position)
 {
     auto previous = persisting_;
     auto finished = std::make_shared<CancelSignal>();
@@ -218,7 +243,7 @@ void AskService::persistCursor(const Bot& bot, Position position)
             co_await previous->sleep(WaitTime::maxMs);
     };
     // The next write and flush() wait for this signal, however the write ends.
-    asio::co_spawn(executor_, write(shared_from_this(), std::move(previous), bot.key, bot.sessionId, std::move(position)),
+    asio::co_spawn(executor_, write(shared_from_this(), std::move(previous), key, sessionId, std::move(position)),
                    [finished](std::exception_ptr) { finished->cancel(); });
 }
 
@@ -255,13 +280,14 @@ void AskService::endTail(const std::string& sessionId, const std::shared_ptr<Can
         tails_.erase(it);
 }
 
-void AskService::traceTail(const Bot& bot, std::string requestId, Position from, std::shared_ptr<BdkClient> client)
+void AskService::startTrace(const std::string& key, const std::string& sessionId, std::string requestId, Position from,
+                            std::shared_ptr<BdkClient> client)
 {
     // After stop() nobody would end a new trace, and teardown must not leave one reading.
     if (stopped_)
         return;
     auto signal = std::make_shared<CancelSignal>();
-    tails_[bot.sessionId] = signal;
+    tails_[sessionId] = signal;
     const std::uint64_t id = ++nextTrace_;
     auto ended = std::make_shared<CancelSignal>();
     traces_.emplace(id, ended);
@@ -288,7 +314,7 @@ void AskService::traceTail(const Bot& bot, std::string requestId, Position from,
             self->opt_.log(std::move(event));
     };
     asio::co_spawn(executor_,
-                   trace(shared_from_this(), signal, bot.key, bot.sessionId, std::move(requestId), std::move(from),
+                   trace(shared_from_this(), signal, key, sessionId, std::move(requestId), std::move(from),
                          std::move(client), opt_.traceIdle),
                    [self = shared_from_this(), id, ended](std::exception_ptr) {
                        self->traces_.erase(id);

@@ -20,6 +20,9 @@
 
 namespace velmora {
 
+namespace AskWorker {
+struct Input;
+}
 class ConfigStore;
 class StateStore;
 struct Bot;
@@ -73,6 +76,11 @@ public:
 
 private:
     AskService(asio::any_io_executor executor, Options options);
+    // The question's worker input, or none and the refusal's result; refreshes the stores first.
+    std::shared_ptr<AskWorker::Input> admit(AskRequest& request, std::unique_ptr<AskResult>& refusal, std::int64_t& budgetMs);
+    void queueCursor(const std::string& key, const std::string& sessionId, Position position);
+    void startTrace(const std::string& key, const std::string& sessionId, std::string requestId, Position from,
+                    std::shared_ptr<BdkClient> client);
     void endTail(const std::string& sessionId, const std::shared_ptr<CancelSignal>& signal);
 
     asio::any_io_executor executor_;

@@ -71,6 +71,19 @@ Ending busyEnding(const Input& in, bool userSpoke)
     return e;
 }
 
+Ending noSession(const Input& in)
+{
+    Ending e { "auth-failed", std::string(in.messages->authFailed) };
+    e.extra.emplace("phase", "before-send");
+    return e;
+}
+
+// The closing step's result where a frame holds it: a pointer, not the result itself.
+Outcome finished(const Input& in, Ending ending)
+{
+    return std::make_unique<AskResult>(finish(in, std::move(ending)));
+}
+
 Ending revokedEnding(const Input& in, const char* phase)
 {
     Ending e { "revoked", std::string(in.messages->botNotConfigured) };
@@ -97,8 +110,8 @@ std::string withoutSpokenSecrets(std::string_view text, const std::vector<std::s
     return out.size() == text.size() ? out : Speech::trim(out);
 }
 
-// The answer, cleaned for speech.
-asio::awaitable<AskResult> answer(const Input& in, const Decision::Accept& accepted)
+// The answer cleaned for speech: "answered" (its grant is checked after), or "unspeakable".
+Ending spokenAnswer(const Input& in, const Decision::Accept& accepted)
 {
     in.run->mark("reply_ms");
     const std::string cleaned = ProtocolFilter::clean(accepted.text, in.requestId, in.secrets);
@@ -108,45 +121,61 @@ asio::awaitable<AskResult> answer(const Input& in, const Decision::Accept& accep
     if (spoken.empty() && accepted.ended)
         spoken = std::string(in.messages->goodbye);
     if (spoken.empty())
-        co_return finish(in, Ending { "unspeakable", std::string(in.messages->unspeakable) });
+        return Ending { "unspeakable", std::string(in.messages->unspeakable) };
     auto voice = Speech::forVoice(spoken, in.request.lang);
     if (!voice)
-        co_return finish(in, Ending { "unspeakable", std::string(in.messages->wrongScript), "script" });
+        return Ending { "unspeakable", std::string(in.messages->wrongScript), "script" };
     if (voice->partial) {
         voice->text = withoutSpokenSecrets(voice->text, in.secrets);
         if (voice->text.empty())
-            co_return finish(in, Ending { "unspeakable", std::string(in.messages->unspeakable) });
+            return Ending { "unspeakable", std::string(in.messages->unspeakable) };
     }
-    if (in.request.stillGranted && !co_await in.request.stillGranted())
-        co_return finish(in, revokedEnding(in, "after-reply"));
-    Ending e { "answered", voice->text };
+    Ending e { "answered", std::move(voice->text) };
     if (voice->partial)
         e.reason = "script-partial";
     e.delivery = accepted.interim + 1;
     e.interim = accepted.interim;
     e.ended = accepted.ended;
-    e.extra.emplace("a_len", static_cast<std::int64_t>(Text::graphemeCount(voice->text)));
+    e.extra.emplace("a_len", static_cast<std::int64_t>(Text::graphemeCount(e.text)));
     if (accepted.ended)
         e.extra.emplace("ended", true);
-    co_return finish(in, std::move(e));
+    return e;
 }
 
-asio::awaitable<AskResult> body(const Input& in)
-{
-    AskRun& run = *in.run;
-    const BdkSession& session = *in.session;
-    const std::string sessionId = in.bot.sessionId;
-    auto client = session.client;
+// The question's phases are coroutines of their own, so that only the frame of the phase under way
+// is held while it waits. A phase is entered with the check of the task's cancellation that every
+// co_await makes turned off, and turns it back on as its first step: a pending cancel throws at the
+// phase's first wait, exactly where it would if the phase's code stood in its caller.
+using Closing = std::unique_ptr<Ending>;
 
-    FetchPage fetchPage = [client, sessionId](std::string after) {
-        return readPage(client, sessionId, std::move(after));
-    };
-    FetchPage fetchPageWithRetry = [client, sessionId](std::string after) {
-        return retrying<HistoryPage>(readRetries, [client, sessionId, after]() { return readPage(client, sessionId, after); });
+template <class... Args>
+Closing closing(Args&&... args)
+{
+    return std::make_unique<Ending>(std::forward<Args>(args)...);
+}
+
+// The question's session holds the client for as long as the question runs, so a client that returns
+// as soon as the question is cancelled is called as it is.
+asio::awaitable<HistoryPage> readPageOf(const Input& in, std::string after)
+{
+    const auto& client = in.session->client;
+    if (client->returnsWhenCancelled())
+        return client->getEntries(in.bot.sessionId, std::move(after));
+    return readPage(client, in.bot.sessionId, std::move(after));
+}
+
+// Baseline read, the wait for a busy bot and the last look before anything is sent: the question's
+// ending, or none when it is to be sent.
+asio::awaitable<Closing> beforeSend(const Input& in)
+{
+    co_await asio::this_coro::throw_if_cancelled(true);
+    AskRun& run = *in.run;
+    FetchPage fetchPageWithRetry = [&in](std::string after) {
+        return retrying<HistoryPage>(readRetries, [&in, after]() { return readPageOf(in, after); });
     };
     OnEntries watchUser;
     if (in.request.waitIdleMs >= 1)
-        watchUser = [flag = in.flag](const std::vector<Entry>& entries) {
+        watchUser = [flag = in.flag.get()](const std::vector<Entry>& entries) {
             for (const auto& e : entries)
                 if (e.role == "user") {
                     flag->set();
@@ -164,7 +193,7 @@ asio::awaitable<AskResult> body(const Input& in)
     // wait, after the key and the position have been taken in (asio would throw at any co_await).
     co_await asio::this_coro::throw_if_cancelled(false);
     if (in.onCredential)
-        co_await in.onCredential(session.generation, true);
+        co_await in.onCredential(in.session->generation, true);
     co_await asio::this_coro::throw_if_cancelled(true);
     run.setPosition({ synced.cursor, synced.maxSeq });
     release(synced);
@@ -176,7 +205,7 @@ asio::awaitable<AskResult> body(const Input& in)
     if (isBusy(turn) && in.request.waitIdleMs >= 1) {
         const auto end = std::chrono::steady_clock::now() + WaitTime::clampMs(in.request.waitIdleMs);
         if (in.flag->isSet())
-            co_return finish(in, busyEnding(in, true));
+            co_return closing(busyEnding(in, true));
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
             if (!isBusy(turn) || left <= 0)
@@ -187,121 +216,195 @@ asio::awaitable<AskResult> body(const Input& in)
             run.setPosition({ synced.cursor, synced.maxSeq });
             release(synced);
             if (in.flag->isSet())
-                co_return finish(in, busyEnding(in, true));
+                co_return closing(busyEnding(in, true));
             turn = std::move(synced.turn);
         }
         run.mark("idle_wait_ms");
     }
     if (isBusy(turn))
-        co_return finish(in, busyEnding(in, false));
+        co_return closing(busyEnding(in, false));
 
     // Last look before anything is sent.
     if (cancelled(co_await asio::this_coro::cancellation_state) || run.abort())
         throwAborted();
     if (in.request.stillGranted && !co_await in.request.stillGranted())
-        co_return finish(in, revokedEnding(in, "before-send"));
+        co_return closing(revokedEnding(in, "before-send"));
+    co_return nullptr;
+}
 
-    // Send.
-    run.setSent();
+// The send: an ending when the service did not take the message, none when the answer is awaited.
+asio::awaitable<Closing> send(const Input& in)
+{
+    co_await asio::this_coro::throw_if_cancelled(true);
+    in.run->setSent();
     const std::string envelope = Envelope::build(in.requestId, in.question, in.request.lang, in.bot.strictEcho,
                                                  in.bot.style, in.request.test, in.request.turn);
     // The call may outlive this frame when the task is cancelled: it owns copies of what it sends.
     const SendResult sent = co_await retrying<SendResult>(sendRetries, [&]() {
-        return Deadline::run(WaitTime::maxMs, callOwned(client, [sessionId, id = in.requestId, envelope](BdkClient& c) {
+        const auto& client = in.session->client;
+        if (client->returnsWhenCancelled())
+            return client->sendMessage(in.bot.sessionId, in.requestId, envelope);
+        return Deadline::run(WaitTime::maxMs, callOwned(client, [sessionId = in.bot.sessionId, id = in.requestId, envelope](BdkClient& c) {
                                  return c.sendMessage(sessionId, id, envelope);
                              }));
     });
-    run.mark("sent_ms");
+    in.run->mark("sent_ms");
     if (sent.delivery
         && std::find(acceptedDeliveries.begin(), acceptedDeliveries.end(), *sent.delivery) == acceptedDeliveries.end()) {
         Ending e { "not-accepted", in.messages->noReplyInTime(spacedName(in)) };
         e.extra.emplace("delivery", "unknown");
-        co_return finish(in, std::move(e));
+        co_return closing(std::move(e));
     }
+    co_return nullptr;
+}
 
-    // Wait for the answer. Polls keep a fixed pace from the send: each is due one interval after the
-    // previous one was due, so neither a poll's own time nor the timer's usual lateness pushes the
-    // later ones back, and an answer waits half an interval on average. A poll that started well late
-    // (a busy loop) moves its successors with it instead of letting them bunch up.
+// Where the question stands after the entries read so far: its ending (an answer or a refusal), or
+// none while it waits on. `polledOk`: the verdict follows a successful poll.
+Closing verdict(const Input& in, const HeldEntries& replies, const std::string& baseMaxSeq, bool polledOk, int& idlePolls)
+{
+    AskRun& run = *in.run;
+    const Decision decision = decideReply(replies.entries(), baseMaxSeq, in.requestId, in.bot.strictEcho);
+    if (const auto* refuse = std::get_if<Decision::Refuse>(&decision.value)) {
+        Ending e { "refused", std::string(in.messages->refused), std::string(rawValue(refuse->reason)) };
+        e.interim = run.interim();
+        return closing(std::move(e));
+    }
+    if (const auto* unproved = std::get_if<Decision::Unproved>(&decision.value)) {
+        if (polledOk) {
+            if (run.interim() != unproved->interim)
+                idlePolls = 0;
+            run.setInterim(unproved->interim);
+            if (idlePolls >= idlePollsToEnd) {
+                Ending e { "refused", std::string(in.messages->refused), "O5" };
+                e.interim = unproved->interim;
+                e.extra.emplace("end", "idle");
+                return closing(std::move(e));
+            }
+        } else {
+            run.setInterim(unproved->interim);
+        }
+    }
+    if (const auto* accepted = std::get_if<Decision::Accept>(&decision.value); accepted && polledOk)
+        return closing(spokenAnswer(in, *accepted));
+    return nullptr;
+}
+
+// One poll: reads on from the question's position and takes in what came. True when the read
+// succeeded; a failure that ends the question is thrown, any other leaves it to the next poll.
+asio::awaitable<bool> poll(const Input& in, HeldEntries& replies, int& idlePolls)
+{
+    co_await asio::this_coro::throw_if_cancelled(true);
+    AskRun& run = *in.run;
+    const Position pos = run.position();
+    std::vector<Entry> read;
+    Position reached = pos;
+    SyncResult synced;
+    std::exception_ptr failure;
+    try {
+        synced = co_await syncToEnd(
+            pos.cursor, pos.maxSeq, pollMaxPages,
+            [&read](const std::vector<Entry>& es) { read.insert(read.end(), es.begin(), es.end()); },
+            [&in](std::string after) { return readPageOf(in, std::move(after)); },
+            [&reached](const std::string& cursor, const std::string& maxSeq) { reached = { cursor, maxSeq }; });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (auto& e : read)
+        e = decisionForm(std::move(e), in.requestId);
+    replies.appendNew(std::move(read));
+    if (!failure) {
+        run.setPosition({ synced.cursor, synced.maxSeq });
+        release(synced);
+        const char code = turnCode(synced.turn);
+        in.turns->add(code);
+        idlePolls = code == 'I' ? idlePolls + 1 : 0;
+        co_return true;
+    }
+    // What a failed poll read is held: the next one goes on after its last page, so more pages
+    // than one poll may read are read over several polls and an answer among them is reached.
+    run.setPosition(reached);
+    const bool auth = bdkKind(failure) == BdkError::Kind::auth;
+    if (cancelled(co_await asio::this_coro::cancellation_state) || run.abort() || auth)
+        std::rethrow_exception(failure);
+    run.bump("poll_errors");
+    // The verdict of a failed poll is taken at the top of the loop; the idle count starts over.
+    idlePolls = 0;
+    co_return false;
+}
+
+// Waits for the tagged answer: its ending, answered or not. Polls keep a fixed pace from the send:
+// each is due one interval after the previous one was due, so neither a poll's own time nor the
+// timer's usual lateness pushes the later ones back, and an answer waits half an interval on
+// average. A poll that started well late (a busy loop) moves its successors with it instead of
+// letting them bunch up.
+asio::awaitable<Closing> awaitAnswer(const Input& in)
+{
+    co_await asio::this_coro::throw_if_cancelled(true);
+    const std::int64_t pollMs = WaitTime::clampMs(in.pollMs).count();
     auto pollDue = std::chrono::steady_clock::now();
     auto pollStart = pollDue;
-    const std::string baseMaxSeq = run.position().maxSeq;
+    const std::string baseMaxSeq = in.run->position().maxSeq;
     HeldEntries replies;
     int idlePolls = 0;
-    bool polledOk = false; // the verdict follows a successful poll
+    bool polledOk = false;
     for (;;) {
-        const Decision decision = decideReply(replies.entries(), baseMaxSeq, in.requestId, in.bot.strictEcho);
-        if (const auto* refuse = std::get_if<Decision::Refuse>(&decision.value)) {
-            Ending e { "refused", std::string(in.messages->refused), std::string(rawValue(refuse->reason)) };
-            e.interim = run.interim();
-            co_return finish(in, std::move(e));
-        }
-        if (const auto* unproved = std::get_if<Decision::Unproved>(&decision.value)) {
-            if (polledOk) {
-                if (run.interim() != unproved->interim)
-                    idlePolls = 0;
-                run.setInterim(unproved->interim);
-                if (idlePolls >= idlePollsToEnd) {
-                    Ending e { "refused", std::string(in.messages->refused), "O5" };
-                    e.interim = unproved->interim;
-                    e.extra.emplace("end", "idle");
-                    co_return finish(in, std::move(e));
-                }
-            } else {
-                run.setInterim(unproved->interim);
-            }
-        }
-        if (const auto* accepted = std::get_if<Decision::Accept>(&decision.value); accepted && polledOk) {
+        if (Closing ending = verdict(in, replies, baseMaxSeq, polledOk, idlePolls)) {
             // The answer is in hand: a cancel not yet noticed at a wait no longer takes it away. A
             // grant check that really waits is still cut short by a cancel during it.
-            co_await asio::this_coro::throw_if_cancelled(false);
-            co_return co_await answer(in, *accepted);
+            if (ending->outcome == "answered")
+                co_await asio::this_coro::throw_if_cancelled(false);
+            co_return ending;
         }
-
-        const auto interval = WaitTime::clampMs(run.elapsedMs() > slowAfterMs ? 2 * pollMs : pollMs);
+        const auto interval = WaitTime::clampMs(in.run->elapsedMs() > slowAfterMs ? 2 * pollMs : pollMs);
         pollDue = std::max(pollDue + interval, pollStart + interval - paceSlack);
         co_await Pause::until(pollDue);
         pollStart = std::chrono::steady_clock::now();
-
-        pos = run.position();
-        std::vector<Entry> read;
-        Position reached = pos;
-        std::exception_ptr failure;
-        try {
-            synced = co_await syncToEnd(
-                pos.cursor, pos.maxSeq, pollMaxPages,
-                [&read](const std::vector<Entry>& es) { read.insert(read.end(), es.begin(), es.end()); }, fetchPage,
-                [&reached](const std::string& cursor, const std::string& maxSeq) { reached = { cursor, maxSeq }; });
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        replies.appendNew(std::move(read));
-        if (!failure) {
-            run.setPosition({ synced.cursor, synced.maxSeq });
-            release(synced);
-            const char code = turnCode(synced.turn);
-            in.turns->add(code);
-            idlePolls = code == 'I' ? idlePolls + 1 : 0;
-            polledOk = true;
-            continue;
-        }
-        // What a failed poll read is held: the next one goes on after its last page, so more pages
-        // than one poll may read are read over several polls and an answer among them is reached.
-        run.setPosition(reached);
-        const bool auth = bdkKind(failure) == BdkError::Kind::auth;
-        if (cancelled(co_await asio::this_coro::cancellation_state) || run.abort() || auth)
-            std::rethrow_exception(failure);
-        run.bump("poll_errors");
-        polledOk = false;
-        // The verdict of a failed poll is taken at the top of the loop; the idle count starts over.
-        idlePolls = 0;
+        co_await asio::this_coro::throw_if_cancelled(false);
+        polledOk = co_await poll(in, replies, idlePolls);
     }
+}
+
+// Every phase in turn, to the question's ending.
+asio::awaitable<Closing> body(const Input& in)
+{
+    co_await asio::this_coro::throw_if_cancelled(false);
+    Closing ending = co_await beforeSend(in);
+    if (!ending) {
+        co_await asio::this_coro::throw_if_cancelled(false);
+        ending = co_await send(in);
+    }
+    if (!ending) {
+        co_await asio::this_coro::throw_if_cancelled(false);
+        ending = co_await awaitAnswer(in);
+        if (ending->outcome == "answered" && in.request.stillGranted && !co_await in.request.stillGranted())
+            ending = closing(revokedEnding(in, "after-reply"));
+    }
+    co_return ending;
+}
+
+// The ending of a failure, after reporting a refused key.
+asio::awaitable<Outcome> closeFailed(const Input& in, std::exception_ptr failure)
+{
+    bool authRefused = false;
+    Closing ending = closing(failureEnding(in, failure, &authRefused));
+    if (authRefused && in.onCredential) {
+        // The outcome is settled; a cancel arriving now must not cut the report short.
+        co_await asio::this_coro::reset_cancellation_state();
+        co_await asio::this_coro::throw_if_cancelled(false);
+        try {
+            co_await in.onCredential(in.session->generation, false);
+        } catch (...) {
+        }
+    }
+    co_return finished(in, std::move(*ending));
 }
 
 } // namespace
 
 asio::awaitable<HistoryPage> readPage(std::shared_ptr<BdkClient> client, std::string sessionId, std::string after)
 {
+    if (client->returnsWhenCancelled())
+        co_return co_await client->getEntries(std::move(sessionId), std::move(after));
     co_return co_await Deadline::run(
         WaitTime::maxMs, callOwned(std::move(client), [sessionId = std::move(sessionId), after = std::move(after)](BdkClient& c) {
             return c.getEntries(sessionId, after);
@@ -418,31 +521,19 @@ Ending failureEnding(const Input& in, const std::exception_ptr& failure, bool* a
     return out;
 }
 
-asio::awaitable<AskResult> run(std::shared_ptr<const Input> in)
+asio::awaitable<Outcome> run(std::shared_ptr<const Input> in)
 {
-    if (!in->session) {
-        Ending e { "auth-failed", std::string(in->messages->authFailed) };
-        e.extra.emplace("phase", "before-send");
-        co_return finish(*in, std::move(e));
-    }
+    if (!in->session)
+        co_return finished(*in, noSession(*in));
     std::exception_ptr failure;
     try {
-        co_return co_await body(*in);
+        Closing ending = co_await body(*in);
+        co_return finished(*in, std::move(*ending));
     } catch (...) {
         failure = std::current_exception();
     }
-    bool authRefused = false;
-    Ending ending = failureEnding(*in, failure, &authRefused);
-    if (authRefused && in->onCredential) {
-        // The outcome is settled; a cancel arriving now must not cut the report short.
-        co_await asio::this_coro::reset_cancellation_state();
-        co_await asio::this_coro::throw_if_cancelled(false);
-        try {
-            co_await in->onCredential(in->session->generation, false);
-        } catch (...) {
-        }
-    }
-    co_return finish(*in, std::move(ending));
+    co_await asio::this_coro::throw_if_cancelled(false);
+    co_return co_await closeFailed(*in, failure);
 }
 
 } // namespace velmora::AskWorker

@@ -87,8 +87,12 @@ AskResult finish(const Input& in, Ending ending);
 // is set when the failure says the key was refused (the caller reports that before finishing).
 Ending failureEnding(const Input& in, const std::exception_ptr& failure, bool* authRefused = nullptr);
 
-// Runs the question; the task's cancellation is how the watchdog and the hang-up stop it.
-asio::awaitable<AskResult> run(std::shared_ptr<const Input> in);
+// A question's result, held by pointer so that the frames it passes through stay small.
+using Outcome = std::unique_ptr<AskResult>;
+
+// Runs the question to its result (never null); the task's cancellation is how the watchdog and
+// the hang-up stop it.
+asio::awaitable<Outcome> run(std::shared_ptr<const Input> in);
 
 // One page of history; the caller stops waiting at once when its task is cancelled, even when the
 // client does not notice (the client is kept alive until its call ends).

@@ -49,6 +49,9 @@ public:
     virtual asio::awaitable<HistoryPage> getEntries(std::string sessionId, std::string afterUpdatedSeq) = 0;
     virtual asio::awaitable<SendResult> sendMessage(std::string sessionId, std::string messageId,
                                                     std::string text) = 0;
+    // Whether every call returns at once when the awaiting task is cancelled, so that a caller who
+    // must stop waiting then needs no guard of its own around the call.
+    virtual bool returnsWhenCancelled() const { return false; }
 };
 
 } // namespace velmora

@@ -168,22 +168,24 @@ asio::awaitable<T> HTTPBdkClient::call(std::string method, std::string path, std
     throw BdkError(what + " returned an unexpected body", BdkError::Kind::upstream, s);
 }
 
+// The calls hand back call()'s own coroutine rather than awaiting it in one of their own: one frame
+// less per call. The caller keeps the client alive while it awaits, as for any call.
 asio::awaitable<NamedSession> HTTPBdkClient::getOrCreateSession(std::string name)
 {
-    co_return co_await call<NamedSession>("POST", "", Body { { "name", std::move(name) } });
+    return call<NamedSession>("POST", "", Body { { "name", std::move(name) } });
 }
 
 asio::awaitable<HistoryPage> HTTPBdkClient::getEntries(std::string sessionId, std::string afterUpdatedSeq)
 {
-    co_return co_await call<HistoryPage>(
+    return call<HistoryPage>(
         "GET", "/" + encodeSegment(sessionId) + "/entries?afterUpdatedSeq=" + encodeSegment(afterUpdatedSeq),
         std::nullopt);
 }
 
 asio::awaitable<SendResult> HTTPBdkClient::sendMessage(std::string sessionId, std::string messageId, std::string text)
 {
-    co_return co_await call<SendResult>("POST", "/" + encodeSegment(sessionId) + "/messages",
-                                        Body { { "messageId", std::move(messageId) }, { "text", std::move(text) } });
+    return call<SendResult>("POST", "/" + encodeSegment(sessionId) + "/messages",
+                            Body { { "messageId", std::move(messageId) }, { "text", std::move(text) } });
 }
 
 } // namespace velmora

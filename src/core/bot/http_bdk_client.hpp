@@ -29,6 +29,8 @@ public:
     asio::awaitable<NamedSession> getOrCreateSession(std::string name) override;
     asio::awaitable<HistoryPage> getEntries(std::string sessionId, std::string afterUpdatedSeq) override;
     asio::awaitable<SendResult> sendMessage(std::string sessionId, std::string messageId, std::string text) override;
+    // The exchange is raced against the caller's cancellation.
+    bool returnsWhenCancelled() const override { return true; }
 
     const std::string& baseURL() const { return baseURL_; }
     std::int64_t callTimeoutMs() const { return callTimeoutMs_; }

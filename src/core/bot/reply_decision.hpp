@@ -54,6 +54,12 @@ struct Decision {
 Decision decideReply(const std::vector<Entry>& entries, std::string_view baseMaxSeq, std::string_view requestId,
                      bool strictEcho);
 
+// The entry with only what decideReply reads of it for this request: the text of an entry that is
+// not a send-message matters only as the request's marker in a user's message, so it becomes that
+// marker or nothing. Deciding over such entries gives what deciding over the whole ones gives; a
+// question that holds its entries while it waits holds its own long message in this form.
+Entry decisionForm(Entry entry, std::string_view requestId);
+
 // Whether the text, after leading white space, starts with the tag followed by the end mark.
 bool endMarked(std::string_view text, std::string_view tag);
 

@@ -113,8 +113,13 @@ TEST(DecideReply, Cases)
           { Decision::Unproved { 2, "12" } } },
         { "loose: no tag needed", { question("12"), bot("13", "a"), bot("14", "b") }, false, accept("a", "13") },
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(decideReply(c.entries, "10", id, c.strict), c.expected) << c.name;
+        std::vector<Entry> reduced;
+        for (const auto& e : c.entries)
+            reduced.push_back(decisionForm(e, id));
+        EXPECT_EQ(decideReply(reduced, "10", id, c.strict), c.expected) << c.name << ", entries in their decision form";
+    }
 }
 
 TEST(DecideReply, MalformedSequenceNumbers)
