@@ -56,6 +56,29 @@ struct Racers {
     }
 };
 
+// The question's watchdog and hang-up hook, both stopping its worker through the racers.
+struct Watch {
+    std::shared_ptr<Racers> racers;
+    SignalHook hook;
+};
+
+Watch watched(const AskWorker::Input& in, const asio::any_io_executor& executor, std::int64_t budgetMs,
+              const std::shared_ptr<CancelSignal>& signal)
+{
+    Watch w { std::make_shared<Racers>(executor, in.run), {} };
+    w.racers->watchdog.expires_after(WaitTime::clampMs(budgetMs));
+    w.racers->watchdog.async_wait([racers = w.racers](const asio::error_code& ec) {
+        if (!ec)
+            racers->stopWorker(Abort::deadline);
+    });
+    if (signal)
+        w.hook = SignalHook(*signal, signal->onCancel([racers = w.racers, executor] {
+                                racers->run->setAbort(Abort::disconnect);
+                                LoopPost::post(executor, [racers] { racers->stopWorker(Abort::disconnect); });
+                            }));
+    return w;
+}
+
 } // namespace
 
 std::shared_ptr<AskService> AskService::create(asio::any_io_executor executor, Options options)
@@ -158,34 +181,24 @@ asio::awaitable<AskResult> AskService::ask(AskRequest request)
         in->session.reset(); // a provider failure counts as no key
     }
     in->secrets.push_back(in->session ? in->session->key : std::string());
-    in->secrets.insert(in->secrets.end(), request.redact.begin(), request.redact.end());
-    const auto signal = request.signal;
+    in->secrets.insert(in->secrets.end(), std::make_move_iterator(request.redact.begin()),
+                       std::make_move_iterator(request.redact.end()));
     in->request = std::move(request);
-
-    auto racers = std::make_shared<Racers>(executor_, in->run);
-    racers->watchdog.expires_after(WaitTime::clampMs(budgetMs));
-    racers->watchdog.async_wait([racers](const asio::error_code& ec) {
-        if (!ec)
-            racers->stopWorker(Abort::deadline);
-    });
-    SignalHook hook;
-    if (signal)
-        hook = SignalHook(*signal, signal->onCancel([racers, executor = executor_] {
-                              racers->run->setAbort(Abort::disconnect);
-                              LoopPost::post(executor, [racers] { racers->stopWorker(Abort::disconnect); });
-                          }));
-
+    // The worker reads the trimmed question and the secrets; these copies would only be held.
+    in->request.redact = {};
+    in->request.text = {};
+    Watch watch = watched(*in, executor_, budgetMs, in->request.signal);
     AskWorker::Outcome result;
     try {
         result = co_await asio::co_spawn(executor_, AskWorker::run(in),
-                                         asio::bind_cancellation_slot(racers->cancel.slot(), asio::use_awaitable));
+                                         asio::bind_cancellation_slot(watch.racers->cancel.slot(), asio::use_awaitable));
     } catch (...) {
         // The worker builds every result itself; this is a last resort that still logs once.
         result = std::make_unique<AskResult>(AskWorker::finish(*in, AskWorker::failureEnding(*in, std::current_exception())));
     }
-    racers->done = true;
-    racers->watchdog.cancel();
-    hook.remove();
+    watch.racers->done = true;
+    watch.racers->watchdog.cancel();
+    watch.hook.remove();
     inFlight_.erase(in->bot.sessionId);
 
     queueCursor(in->request.botKey, in->bot.sessionId, in->run->position());

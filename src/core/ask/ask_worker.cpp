@@ -188,7 +188,8 @@ asio::awaitable<Closing> beforeSend(const Input& in)
     if (cancelled(co_await asio::this_coro::cancellation_state) || run.abort())
         throwAborted();
     Position pos = run.position();
-    SyncResult synced = co_await syncToEnd(pos.cursor, pos.maxSeq, in.warmMaxPages, watchUser, fetchPageWithRetry);
+    SyncResult synced;
+    co_await syncInto(synced, pos.cursor, pos.maxSeq, in.warmMaxPages, watchUser, fetchPageWithRetry);
     // Reporting the key is no wait: a cancel that came with the last page is noticed at the next
     // wait, after the key and the position have been taken in (asio would throw at any co_await).
     co_await asio::this_coro::throw_if_cancelled(false);
@@ -212,7 +213,7 @@ asio::awaitable<Closing> beforeSend(const Input& in)
                 break;
             co_await Pause::forMs(std::min<std::int64_t>(left, std::max<std::int64_t>(pollMs, 1)));
             pos = run.position();
-            synced = co_await syncToEnd(pos.cursor, pos.maxSeq, in.warmMaxPages, watchUser, fetchPageWithRetry);
+            co_await syncInto(synced, pos.cursor, pos.maxSeq, in.warmMaxPages, watchUser, fetchPageWithRetry);
             run.setPosition({ synced.cursor, synced.maxSeq });
             release(synced);
             if (in.flag->isSet())
@@ -301,16 +302,17 @@ asio::awaitable<bool> poll(const Input& in, HeldEntries& replies, int& idlePolls
     SyncResult synced;
     std::exception_ptr failure;
     try {
-        synced = co_await syncToEnd(
-            pos.cursor, pos.maxSeq, pollMaxPages,
-            [&read](const std::vector<Entry>& es) { read.insert(read.end(), es.begin(), es.end()); },
+        co_await syncInto(
+            synced, pos.cursor, pos.maxSeq, pollMaxPages,
+            [&](const std::vector<Entry>& es) {
+                for (const auto& e : es)
+                    read.push_back(decisionForm(e, in.requestId));
+            },
             [&in](std::string after) { return readPageOf(in, std::move(after)); },
             [&reached](const std::string& cursor, const std::string& maxSeq) { reached = { cursor, maxSeq }; });
     } catch (...) {
         failure = std::current_exception();
     }
-    for (auto& e : read)
-        e = decisionForm(std::move(e), in.requestId);
     replies.appendNew(std::move(read));
     if (!failure) {
         run.setPosition({ synced.cursor, synced.maxSeq });

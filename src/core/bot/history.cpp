@@ -16,11 +16,19 @@ HistoryTooLongError::HistoryTooLongError(std::int64_t maxPages)
 asio::awaitable<SyncResult> syncToEnd(std::string cursor, std::string maxSeq, std::int64_t maxPages,
                                       OnEntries onEntries, FetchPage fetchPage, OnProgress onProgress)
 {
+    SyncResult result;
+    co_await syncInto(result, std::move(cursor), std::move(maxSeq), maxPages, onEntries, fetchPage, onProgress);
+    co_return result;
+}
+
+asio::awaitable<void> syncInto(SyncResult& result, std::string cursor, std::string maxSeq, std::int64_t maxPages,
+                               const OnEntries& onEntries, const FetchPage& fetchPage, const OnProgress& onProgress)
+{
     Seq best = Seq::parse(maxSeq);
     if (maxPages < 1)
         throw HistoryTooLongError(maxPages);
 
-    SyncResult result;
+    result = SyncResult {};
     result.cursor = std::move(cursor);
     for (;;) {
         HistoryPage page = co_await fetchPage(result.cursor);
@@ -43,7 +51,6 @@ asio::awaitable<SyncResult> syncToEnd(std::string cursor, std::string maxSeq, st
         result.cursor = std::move(page.latestUpdatedSeq);
     }
     result.maxSeq = best.description();
-    co_return result;
 }
 
 namespace {

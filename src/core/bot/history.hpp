@@ -46,6 +46,11 @@ using OnProgress = std::function<void(const std::string& cursor, const std::stri
 // malformed seq, HistoryTooLongError after maxPages pages that still move on, or fetchPage's error.
 asio::awaitable<SyncResult> syncToEnd(std::string cursor, std::string maxSeq, std::int64_t maxPages,
                                       OnEntries onEntries, FetchPage fetchPage, OnProgress onProgress = {});
+// The same read into the caller's `out`, with the callbacks the caller keeps alive until it ends:
+// a reader that waits on the read keeps no second result or copies of the callbacks in a frame. After
+// a failure `out` holds a part of the read, which means nothing.
+asio::awaitable<void> syncInto(SyncResult& out, std::string cursor, std::string maxSeq, std::int64_t maxPages,
+                               const OnEntries& onEntries, const FetchPage& fetchPage, const OnProgress& onProgress = {});
 
 // Entries gathered over several reads of one session, each distinct entry once, in the order first
 // read: a read that failed half-way may have delivered entries that the next one delivers again.

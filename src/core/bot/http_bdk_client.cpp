@@ -9,7 +9,6 @@
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
-#include "core/async/deadline.hpp"
 #include "core/bot/body_reader.hpp"
 #include "core/store/log.hpp"
 #include "core/text/text.hpp"
@@ -77,12 +76,6 @@ std::optional<T> decoded(std::string_view body)
         return BodyReader::session(body);
 }
 
-// Owns the transport, so an exchange the deadline abandoned may finish after the client is gone.
-asio::awaitable<HTTPResponse> exchange(std::shared_ptr<HTTPTransport> transport, HTTPRequest request)
-{
-    co_return co_await transport->send(std::move(request));
-}
-
 } // namespace
 
 HTTPBdkClient::HTTPBdkClient(std::string key, std::string baseURL, std::shared_ptr<HTTPTransport> transport,
@@ -107,16 +100,14 @@ std::string HTTPBdkClient::redact(std::string_view path)
     return std::string(path.substr(0, path.find('?')));
 }
 
-template <class T>
-asio::awaitable<T> HTTPBdkClient::call(std::string method, std::string path, std::optional<Body> body) const
+HTTPRequest HTTPBdkClient::request(const std::string& method, const std::string& path, const std::optional<Body>& body) const
 {
-    const std::string what = "BDK " + method + " " + redact(path);
     HTTPRequest request;
     request.url = baseURL_ + path;
     // Asking curl costs more than the rest of building the request.
     const bool accepted = (basePassesForEveryCall_ && isAppendedByCalls(path)) || parsesAsURL(request.url);
     if (!accepted)
-        throw BdkError(what + " failed: bad URL", BdkError::Kind::request);
+        throw BdkError(what(method, path) + " failed: bad URL", BdkError::Kind::request);
     request.method = method;
     request.headers = {
         { "authorization", "Bearer " + key_ },
@@ -132,13 +123,26 @@ asio::awaitable<T> HTTPBdkClient::call(std::string method, std::string path, std
         // Text that is not valid UTF-8 travels with U+FFFD in its place rather than failing the call.
         request.body = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
+    return request;
+}
 
+std::string HTTPBdkClient::what(const std::string& method, const std::string& path)
+{
+    return "BDK " + method + " " + redact(path);
+}
+
+// The transport bounds the exchange by the request's time limit and abandons it at once when this
+// task is cancelled; the client adds no timer of its own.
+template <class T>
+asio::awaitable<T> HTTPBdkClient::call(std::string method, std::string path, std::optional<Body> body) const
+{
+    // Made in a statement of its own, so that the request moves into the transport's frame and
+    // this frame keeps no copy of it while the exchange runs.
+    auto exchange = transport_->send(request(method, path, body));
     HTTPResponse response;
     std::exception_ptr failure;
     try {
-        response = co_await Deadline::run(callTimeoutMs_, exchange(transport_, std::move(request)));
-    } catch (const Deadline::Expired&) {
-        throw BdkError(what + " failed: TimeoutError", BdkError::Kind::network);
+        response = co_await std::move(exchange);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -146,7 +150,7 @@ asio::awaitable<T> HTTPBdkClient::call(std::string method, std::string path, std
         const auto state = co_await asio::this_coro::cancellation_state;
         if (state.cancelled() != asio::cancellation_type::none)
             throw asio::system_error(asio::error::operation_aborted);
-        throw BdkError(what + " failed: " + (tooLarge(failure) ? "response too large" : Log::errorName(failure)),
+        throw BdkError(what(method, path) + " failed: " + (tooLarge(failure) ? "response too large" : Log::errorName(failure)),
                        BdkError::Kind::network);
     }
 
@@ -157,7 +161,7 @@ asio::awaitable<T> HTTPBdkClient::call(std::string method, std::string path, std
             kind = BdkError::Kind::auth;
         else if (s >= 500 || s == 429)
             kind = BdkError::Kind::upstream;
-        throw BdkError(what + " -> " + std::to_string(s), kind, s);
+        throw BdkError(what(method, path) + " -> " + std::to_string(s), kind, s);
     }
     try {
         if (auto value = decoded<T>(response.body))
@@ -165,7 +169,7 @@ asio::awaitable<T> HTTPBdkClient::call(std::string method, std::string path, std
     } catch (const std::exception&) {
         // The reader's own words (and the body) stay out of the message.
     }
-    throw BdkError(what + " returned an unexpected body", BdkError::Kind::upstream, s);
+    throw BdkError(what(method, path) + " returned an unexpected body", BdkError::Kind::upstream, s);
 }
 
 // The calls hand back call()'s own coroutine rather than awaiting it in one of their own: one frame

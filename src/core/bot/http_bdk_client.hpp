@@ -45,6 +45,9 @@ private:
     using Body = std::map<std::string, std::string>;
     template <class T>
     asio::awaitable<T> call(std::string method, std::string path, std::optional<Body> body) const;
+    HTTPRequest request(const std::string& method, const std::string& path, const std::optional<Body>& body) const;
+    // How a message names the call.
+    static std::string what(const std::string& method, const std::string& path);
 
     std::string key_;
     std::string baseURL_;

@@ -93,14 +93,14 @@ bool endMarked(std::string_view text, std::string_view tag)
     return text.substr(pos).starts_with(ReplyTag::endMark);
 }
 
-Entry decisionForm(Entry entry, std::string_view requestId)
+Entry decisionForm(const Entry& entry, std::string_view requestId)
 {
     if (entry.kind == "send-message")
         return entry;
     const std::string marker = ReplyTag::requestMarker(requestId);
     const bool asks = entry.role == "user" && entry.kind == "message" && textOf(entry).find(marker) != std::string::npos;
-    entry.text = asks ? std::optional(marker) : std::nullopt;
-    return entry;
+    return Entry { entry.seq, entry.updatedSeq, entry.kind, entry.role, asks ? std::optional(marker) : std::nullopt,
+                   entry.createdAtMs };
 }
 
 Decision decideReply(const std::vector<Entry>& entries, std::string_view baseMaxSeq, std::string_view requestId,

@@ -58,7 +58,7 @@ Decision decideReply(const std::vector<Entry>& entries, std::string_view baseMax
 // not a send-message matters only as the request's marker in a user's message, so it becomes that
 // marker or nothing. Deciding over such entries gives what deciding over the whole ones gives; a
 // question that holds its entries while it waits holds its own long message in this form.
-Entry decisionForm(Entry entry, std::string_view requestId);
+Entry decisionForm(const Entry& entry, std::string_view requestId);
 
 // Whether the text, after leading white space, starts with the tag followed by the end mark.
 bool endMarked(std::string_view text, std::string_view tag);
