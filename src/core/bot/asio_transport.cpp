@@ -55,6 +55,8 @@ constexpr std::size_t maxHeaderBytes = 300 * 1024;
 constexpr std::size_t bodyReserveBytes = 64 * 1024;
 // Idle connections kept per origin, and for how long: enough for a thousand questions polling at
 // once, and short of the minute after which servers commonly close an idle connection themselves.
+// A kept plain connection holds about 330 bytes here, a TLS one about 170 KiB (the TLS stream's
+// buffers and OpenSSL's state).
 constexpr std::size_t idleKept = 1024;
 constexpr auto idleFor = std::chrono::seconds(55);
 // How long a host name's addresses are used before they are looked up again.
@@ -89,7 +91,6 @@ struct Connection {
     tcp::socket plain;
     std::unique_ptr<asio::ssl::stream<tcp::socket>> tls;
     std::unique_ptr<char[]> tlsBuffer;
-    llhttp_t parser{};
     Clock::time_point idleSince;
 };
 
@@ -133,7 +134,7 @@ struct Exchange {
         }
     }
 
-    // Prepares for reading an answer on `conn`.
+    // Prepares for reading an answer.
     void beginAnswer();
 
     AsioTransport::Impl& impl;
@@ -149,6 +150,8 @@ struct Exchange {
     std::shared_ptr<Lookup> lookup;
     std::string unsent; // what a plain socket did not take at once, or all of a TLS write
 
+    // The answer's parser: part of the exchange rather than of the connection, which may wait idle.
+    llhttp_t parser{};
     HTTPResponse response;
     std::size_t limit = 0;
     std::size_t headerBytes = 0;
@@ -308,8 +311,8 @@ const llhttp_settings_t& parserSettings()
 
 void Exchange::beginAnswer()
 {
-    llhttp_init(&conn->parser, HTTP_RESPONSE, &parserSettings());
-    conn->parser.data = this;
+    llhttp_init(&parser, HTTP_RESPONSE, &parserSettings());
+    parser.data = this;
     response = HTTPResponse{};
     limit = maxBodyBytes;
     headerBytes = 0;
@@ -324,11 +327,11 @@ void Exchange::beginAnswer()
 bool parse(Exchange& ex, const char* data, std::size_t n)
 {
     ex.received += n;
-    const llhttp_errno_t err = llhttp_execute(&ex.conn->parser, data, n);
+    const llhttp_errno_t err = llhttp_execute(&ex.parser, data, n);
     if (err == HPE_OK)
         return false;
     if (ex.complete) {
-        ex.leftover = static_cast<std::size_t>(data + n - llhttp_get_error_pos(&ex.conn->parser));
+        ex.leftover = static_cast<std::size_t>(data + n - llhttp_get_error_pos(&ex.parser));
         return true;
     }
     if (ex.stop == Stop::none)
@@ -468,8 +471,6 @@ struct AsioTransport::Impl : std::enable_shared_from_this<Impl> {
                 context->set_verify_mode(asio::ssl::verify_peer);
                 SSL_CTX* native = context->native_handle();
                 SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION);
-                // An idle connection holds no record buffers.
-                SSL_CTX_set_mode(native, SSL_MODE_RELEASE_BUFFERS);
                 tlsContext = std::move(context);
             } catch (const asio::system_error& e) {
                 throw TransportError(Kind::network, std::string("HTTP request failed: cannot set up TLS: ") + e.code().message());
@@ -799,7 +800,7 @@ asio::awaitable<HTTPResponse> AsioTransport::send(HTTPRequest request)
         }
         if (ec && endsLikeEOF(ec)) {
             // An answer without a length ends with the connection.
-            llhttp_finish(&conn.parser);
+            llhttp_finish(&ex.parser);
             if (!ex.complete && ex.stop == Stop::none && ex.received != 0)
                 failNetwork(request, "the connection closed in the middle of the answer");
         }
@@ -807,7 +808,7 @@ asio::awaitable<HTTPResponse> AsioTransport::send(HTTPRequest request)
             std::rethrow_exception(ex.failure);
         if (ex.complete) {
             HTTPResponse response = std::move(ex.response);
-            if (!endsLikeEOF(ec) && ex.leftover == 0 && llhttp_should_keep_alive(&conn.parser))
+            if (!endsLikeEOF(ec) && ex.leftover == 0 && llhttp_should_keep_alive(&ex.parser))
                 impl->keep(*origin, std::move(ex.conn));
             co_return response;
         }
@@ -822,7 +823,7 @@ asio::awaitable<HTTPResponse> AsioTransport::send(HTTPRequest request)
         case Stop::headerTooLarge:
             failNetwork(request, "the answer's header is too large");
         case Stop::malformed:
-            failNetwork(request, std::string("not an HTTP answer (") + llhttp_errno_name(llhttp_get_errno(&conn.parser)) + ")");
+            failNetwork(request, std::string("not an HTTP answer (") + llhttp_errno_name(llhttp_get_errno(&ex.parser)) + ")");
         case Stop::failed:
         case Stop::none:
             break;
