@@ -148,7 +148,6 @@ struct Exchange {
     std::unique_ptr<Connection> conn;
     std::unique_ptr<asio::steady_timer> waiter; // while a host name is looked up
     std::shared_ptr<Lookup> lookup;
-    std::string unsent; // what a plain socket did not take at once, or all of a TLS write
 
     // The answer's parser: part of the exchange rather than of the connection, which may wait idle.
     llhttp_t parser{};
@@ -384,6 +383,27 @@ std::optional<Target> cutURL(std::string_view url)
 [[noreturn]] void failNetwork(const HTTPRequest& request, const std::string& detail)
 {
     throw TransportError(Kind::network, "HTTP " + request.method + " failed: " + detail);
+}
+
+// The paths a plain request seldom or never takes have frames of their own, so that the frame of
+// every send in flight stays small.
+
+// Writes what a socket did not take at once (or all of a TLS request).
+asio::awaitable<asio::error_code> writeAll(Connection& conn, std::string bytes)
+{
+    asio::error_code ec;
+    if (conn.tls)
+        co_await asio::async_write(*conn.tls, asio::buffer(bytes), asio::redirect_error(asio::use_awaitable, ec));
+    else
+        co_await asio::async_write(conn.plain, asio::buffer(bytes), asio::redirect_error(asio::use_awaitable, ec));
+    co_return ec;
+}
+
+// The next bytes of a TLS connection, into its own buffer.
+asio::awaitable<std::size_t> readTLS(Connection& conn, asio::error_code& ec)
+{
+    co_return co_await conn.tls->async_read_some(asio::buffer(conn.tlsBuffer.get(), tlsReceiveBytes),
+                                                 asio::redirect_error(asio::use_awaitable, ec));
 }
 
 } // namespace
@@ -751,14 +771,9 @@ asio::awaitable<HTTPResponse> AsioTransport::send(HTTPRequest request)
                 ec = {};
         }
         if (!ec && written < impl->head.size() + body.size()) {
-            ex.unsent.clear();
-            if (written < impl->head.size())
-                ex.unsent.append(impl->head, written);
-            ex.unsent.append(body.substr(written - std::min(written, impl->head.size())));
-            if (tls)
-                co_await asio::async_write(*conn.tls, asio::buffer(ex.unsent), asio::redirect_error(asio::use_awaitable, ec));
-            else
-                co_await asio::async_write(conn.plain, asio::buffer(ex.unsent), asio::redirect_error(asio::use_awaitable, ec));
+            std::string rest = written < impl->head.size() ? impl->head.substr(written) : std::string();
+            rest.append(body.substr(written - std::min(written, impl->head.size())));
+            ec = co_await writeAll(conn, std::move(rest));
         }
         if (ec) {
             if (reused && !ex.timedOut && ec != asio::error::operation_aborted) {
@@ -774,8 +789,7 @@ asio::awaitable<HTTPResponse> AsioTransport::send(HTTPRequest request)
             std::size_t n = 0;
             const char* data = nullptr;
             if (tls) {
-                n = co_await conn.tls->async_read_some(asio::buffer(conn.tlsBuffer.get(), tlsReceiveBytes),
-                                                        asio::redirect_error(asio::use_awaitable, ec));
+                n = co_await readTLS(conn, ec);
                 data = conn.tlsBuffer.get();
             } else {
                 // Readiness first, then the bytes into the shared buffer, parsed before anything else runs.

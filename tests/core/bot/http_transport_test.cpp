@@ -178,6 +178,18 @@ TEST_P(HTTPTransportTest, FourKilobyteBodyIsAnsweredWithoutExpectStall)
     EXPECT_EQ(r.body, body);
 }
 
+// More than a socket takes in one write: the rest follows as the peer reads.
+TEST_P(HTTPTransportTest, ABodyLargerThanOneWriteArrivesWhole)
+{
+    server.route("POST", "/big", ScriptedResponse{200, {}, "got it"});
+    std::string body(8 * 1024 * 1024, 'b');
+    for (std::size_t i = 0; i < body.size(); i += 4093)
+        body[i] = static_cast<char>('a' + i % 26);
+    const HTTPResponse response = send({server.url("/big"), "POST", {{"content-type", "text/plain"}}, body, 20000});
+    EXPECT_EQ(response.body, "got it");
+    EXPECT_TRUE(server.requests().back().body == body);
+}
+
 TEST_P(HTTPTransportTest, RedirectIsRefusedAndNotFollowed)
 {
     server.route("GET", "/elsewhere", ScriptedResponse{200, {}, "followed"});
