@@ -127,6 +127,9 @@ std::string clean(std::string_view text, std::optional<std::string_view> request
     if (requestId) {
         const std::string tag = Envelope::echoTag(*requestId);
         for (const Envelope::Style& row : Envelope::styles()) {
+            // Each text removed here holds the tag, and a removal that finds nothing changes nothing.
+            if (out.find(tag) == std::string::npos)
+                break;
             const std::string end = row.end(tag);
             removeAll(out, row.echo(tag));
             removeAll(out, end + std::string(row.close));
@@ -137,13 +140,17 @@ std::string clean(std::string_view text, std::optional<std::string_view> request
     for (const std::string& t : fixed())
         removeAll(out, t);
 
-    // All three patterns contain "vl:"; most answers need no round trip through ICU.
+    // All three patterns contain "vl:"; most answers need no round trip through ICU. A pattern
+    // whose fixed start is not in the text cannot match and is skipped.
     if (out.find("vl:") != std::string::npos) {
         icu::UnicodeString u = Text::toUnicode(out);
         const icu::UnicodeString nothing;
-        u = headerPattern().replaceAll(u, nothing);
-        u = tagPattern().replaceAll(u, nothing);
-        u = markerPattern().replaceAll(u, nothing);
+        if (u.indexOf(u"[Velmora ") >= 0)
+            u = headerPattern().replaceAll(u, nothing);
+        if (u.indexOf(u"[vl:") >= 0)
+            u = tagPattern().replaceAll(u, nothing);
+        if (u.indexOf(u"vl:") >= 0)
+            u = markerPattern().replaceAll(u, nothing);
         out = Text::toUtf8(u);
     }
 
@@ -154,11 +161,16 @@ std::string clean(std::string_view text, std::optional<std::string_view> request
 
 std::string withoutSecrets(std::string_view text, const std::vector<std::string>& secrets)
 {
+    // Nothing is taken out before a secret first completes, and it first completes only where the
+    // text holds it whole: a text that holds none comes back as it is.
     std::vector<SecretMatcher> matchers;
+    bool held = false;
     for (const std::string& secret : secrets)
-        if (isSecret(secret))
+        if (isSecret(secret)) {
             matchers.emplace_back(secret);
-    if (matchers.empty())
+            held = held || text.find(secret) != std::string_view::npos;
+        }
+    if (!held)
         return std::string(text);
 
     // One pass, linear in the text: the output and, for each of its lengths, every matcher's state.

@@ -12,6 +12,7 @@
 
 #include <unicode/uchar.h>
 #include <unicode/uniset.h>
+#include <unicode/utf16.h>
 
 #include "core/text/regex.hpp"
 #include "core/text/text.hpp"
@@ -163,16 +164,70 @@ struct Rule {
     std::unique_ptr<Regex> pattern;
     icu::UnicodeString replacement;
     icu::UnicodeString (*scan)(const icu::UnicodeString&) = nullptr;
+    // False where the pattern cannot change the text, which is then kept as it is without a match.
+    bool (*mayChange)(const icu::UnicodeString&) = nullptr;
 
     icu::UnicodeString apply(const icu::UnicodeString& s) const
     {
-        return scan ? scan(s) : pattern->replaceAll(s, replacement);
+        if (scan)
+            return scan(s);
+        if (mayChange && !mayChange(s))
+            return s;
+        return pattern->replaceAll(s, replacement);
     }
 };
 
-Rule rule(std::string_view pattern, std::string_view replacement)
+Rule rule(std::string_view pattern, std::string_view replacement, bool (*mayChange)(const icu::UnicodeString&))
 {
-    return Rule{std::make_unique<Regex>(pattern), Text::toUnicode(replacement), nullptr};
+    return Rule{std::make_unique<Regex>(pattern), Text::toUnicode(replacement), nullptr, mayChange};
+}
+
+template <class Pred>
+bool anyUnit(const icu::UnicodeString& s, Pred pred)
+{
+    const char16_t* p = s.getBuffer();
+    return std::any_of(p, p + s.length(), pred);
+}
+
+bool holdsFence(const icu::UnicodeString& s)
+{
+    return s.indexOf(u"```") >= 0;
+}
+
+bool holdsBacktick(const icu::UnicodeString& s)
+{
+    return s.indexOf(u'`') >= 0;
+}
+
+bool holdsScheme(const icu::UnicodeString& s)
+{
+    return s.indexOf(u"://") >= 0;
+}
+
+bool holdsEmphasis(const icu::UnicodeString& s)
+{
+    return anyUnit(s, [](char16_t c) { return c == u'*' || c == u'_' || c == u'~' || c == u'|'; });
+}
+
+// Every emoji character, modifier and joiner lies outside ASCII.
+bool holdsNonAscii(const icu::UnicodeString& s)
+{
+    return anyUnit(s, [](char16_t c) { return c >= 0x80; });
+}
+
+// A run is replaced by one space, so only a white-space character other than a space, or two in a
+// row, change the text.
+bool holdsSpaceToFold(const icu::UnicodeString& s)
+{
+    const char16_t* p = s.getBuffer();
+    bool previous = false;
+    for (int32_t i = 0; i < s.length(); ++i) {
+        const bool space = Text::isJsRegexSpace(p[i]);
+        if (space && (p[i] != u' ' || previous))
+            return true;
+        previous = space;
+    }
+    return false;
 }
 
 Rule scanned(icu::UnicodeString (*scan)(const icu::UnicodeString&))
@@ -188,23 +243,23 @@ const std::vector<Rule>& rules()
         const std::string ws(Text::jsRegexSpaceClass);
         std::vector<Rule> r;
         // Fenced code blocks, lazily from fence to fence, across lines.
-        r.push_back(rule("```[" + ws + R"(\S]*?```)", " "));
+        r.push_back(rule("```[" + ws + R"(\S]*?```)", " ", holdsFence));
         // Inline code: the marks go, the code stays.
-        r.push_back(rule(R"(`([^`]*)`)", "$1"));
+        r.push_back(rule(R"(`([^`]*)`)", "$1", holdsBacktick));
         // Images with their alt text.
         r.push_back(scanned([](const icu::UnicodeString& s) { return bracketed(s, true); }));
         // Links: the link text stays.
         r.push_back(scanned([](const icu::UnicodeString& s) { return bracketed(s, false); }));
         // Bare web addresses.
-        r.push_back(rule("https?://[^" + ws + "]+", ""));
+        r.push_back(rule("https?://[^" + ws + "]+", "", holdsScheme));
         // List and heading marks at line starts; a mark must be followed by white space ("-5" stays).
         r.push_back(scanned(lineMarks));
         // Emphasis and table characters.
-        r.push_back(rule(emphasisMarks, ""));
+        r.push_back(rule(emphasisMarks, "", holdsEmphasis));
         // Emoji, skin tones, variation selector 16, zero-width joiners.
-        r.push_back(rule(emojiMarks, ""));
+        r.push_back(rule(emojiMarks, "", holdsNonAscii));
         // White space runs, line breaks included.
-        r.push_back(rule("[" + ws + "]+", " "));
+        r.push_back(rule("[" + ws + "]+", " ", holdsSpaceToFold));
         return r;
     }();
     return table;
@@ -592,13 +647,16 @@ std::optional<Voiced> forVoice(std::string_view text, ReplyLang lang)
     const icu::UnicodeString s = Text::toUnicode(text);
     long total = 0;
     long foreignCount = 0;
-    letter().forEachMatch(s, [&](int32_t start, int32_t) {
-        const UChar32 c = s.char32At(start);
+    // Every letter (general category L, what \p{L} matches), code point by code point.
+    for (int32_t i = 0; i < s.length(); i += U16_LENGTH(s.char32At(i))) {
+        const UChar32 c = s.char32At(i);
+        if ((U_GET_GC_MASK(c) & U_GC_L_MASK) == 0)
+            continue;
         const long weight = dense().contains(c) ? 3 : 1;
         total += weight;
         if (f.letter.contains(c))
             foreignCount += weight;
-    });
+    }
     if (foreignCount == 0)
         return Voiced{std::string(text), false};
     if (static_cast<double>(foreignCount) / static_cast<double>(total) > maxForeignShare)

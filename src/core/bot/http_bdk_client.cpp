@@ -1,5 +1,6 @@
 #include "core/bot/http_bdk_client.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <type_traits>
 
@@ -65,6 +66,48 @@ bool tooLarge(const std::exception_ptr& failure)
     }
 }
 
+// A string as nlohmann's writer puts it for valid UTF-8: quote and backslash escaped, control
+// characters as their short escapes or \u00xx, everything else as it is.
+void appendQuoted(std::string& out, std::string_view text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out += "\\u00";
+                out += hex[static_cast<unsigned char>(c) >> 4];
+                out += hex[static_cast<unsigned char>(c) & 0xF];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
 template <class T>
 std::optional<T> decoded(std::string_view body)
 {
@@ -117,11 +160,27 @@ HTTPRequest HTTPBdkClient::request(const std::string& method, const std::string&
     request.timeoutMs = callTimeoutMs_;
     request.maxBodyBytes = maxResponseBytes;
     if (body) {
-        nlohmann::json object = nlohmann::json::object();
-        for (const auto& [name, value] : *body)
-            object[name] = value;
-        // Text that is not valid UTF-8 travels with U+FFFD in its place rather than failing the call.
-        request.body = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        const bool valid = std::all_of(body->begin(), body->end(), [](const auto& member) {
+            return Text::isValidUtf8(member.first) && Text::isValidUtf8(member.second);
+        });
+        if (valid) {
+            // What the JSON writer below makes of valid text, written directly.
+            std::string out = "{";
+            for (const auto& [name, value] : *body) {
+                if (out.size() > 1)
+                    out += ',';
+                appendQuoted(out, name);
+                out += ':';
+                appendQuoted(out, value);
+            }
+            request.body = out + "}";
+        } else {
+            nlohmann::json object = nlohmann::json::object();
+            for (const auto& [name, value] : *body)
+                object[name] = value;
+            // Text that is not valid UTF-8 travels with U+FFFD in its place rather than failing the call.
+            request.body = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        }
     }
     return request;
 }

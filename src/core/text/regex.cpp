@@ -1,12 +1,69 @@
 #include "core/text/regex.hpp"
 
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "core/text/text.hpp"
 
 namespace velmora::Text {
 
+// The matchers kept between uses and the empty text they read meanwhile (declared first, so that
+// it outlives them).
+struct Regex::Kept {
+    const icu::UnicodeString idleText;
+    std::mutex lock;
+    std::vector<std::unique_ptr<icu::RegexMatcher>> idle;
+};
+
+// A matcher on one input for one use, handed back when the use ends. The input outlives the lease.
+class Regex::Lease {
+public:
+    Lease(const Regex& regex, const icu::UnicodeString& input)
+        : kept_(*regex.kept_)
+    {
+        {
+            std::lock_guard<std::mutex> hold(kept_.lock);
+            if (!kept_.idle.empty()) {
+                matcher_ = std::move(kept_.idle.back());
+                kept_.idle.pop_back();
+            }
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        if (matcher_)
+            matcher_->reset(input);
+        else
+            matcher_.reset(regex.pattern_->matcher(input, status));
+        if (U_FAILURE(status))
+            matcher_.reset();
+    }
+
+    ~Lease()
+    {
+        if (!matcher_)
+            return;
+        matcher_->reset(kept_.idleText);
+        std::lock_guard<std::mutex> hold(kept_.lock);
+        if (kept_.idle.size() < keptMatchers)
+            kept_.idle.push_back(std::move(matcher_));
+    }
+
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+
+    // None when the matcher could not be made.
+    icu::RegexMatcher* get() const { return matcher_.get(); }
+
+private:
+    // More than the threads that use one pattern at once; any beyond are freed after their use.
+    static constexpr std::size_t keptMatchers = 8;
+
+    Kept& kept_;
+    std::unique_ptr<icu::RegexMatcher> matcher_;
+};
+
 Regex::Regex(std::string_view pattern)
+    : kept_(std::make_unique<Kept>())
 {
     UErrorCode status = U_ZERO_ERROR;
     UParseError pe;
@@ -15,13 +72,17 @@ Regex::Regex(std::string_view pattern)
         throw std::logic_error("regular expression does not compile: " + std::string(pattern));
 }
 
+Regex::~Regex() = default;
+Regex::Regex(Regex&&) noexcept = default;
+Regex& Regex::operator=(Regex&&) noexcept = default;
+
 icu::UnicodeString Regex::replaceAll(const icu::UnicodeString& text, const icu::UnicodeString& replacement) const
 {
-    UErrorCode status = U_ZERO_ERROR;
-    // The matcher keeps a reference to its input, which outlives it here.
-    std::unique_ptr<icu::RegexMatcher> m(pattern_->matcher(text, status));
-    if (U_FAILURE(status))
+    const Lease lease(*this, text);
+    icu::RegexMatcher* m = lease.get();
+    if (!m)
         return text;
+    UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString out = m->replaceAll(replacement, status);
     return U_FAILURE(status) ? text : out;
 }
@@ -34,10 +95,11 @@ std::string Regex::replaceAll(std::string_view text, std::string_view replacemen
 bool Regex::search(std::string_view text) const
 {
     const icu::UnicodeString input = toUnicode(text);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> m(pattern_->matcher(input, status));
-    if (U_FAILURE(status))
+    const Lease lease(*this, input);
+    icu::RegexMatcher* m = lease.get();
+    if (!m)
         return false;
+    UErrorCode status = U_ZERO_ERROR;
     const bool found = m->find(status);
     return U_SUCCESS(status) && found;
 }
@@ -45,9 +107,10 @@ bool Regex::search(std::string_view text) const
 std::optional<std::string> Regex::firstMatch(std::string_view text) const
 {
     const icu::UnicodeString input = toUnicode(text);
+    const Lease lease(*this, input);
+    icu::RegexMatcher* m = lease.get();
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> m(pattern_->matcher(input, status));
-    if (U_FAILURE(status) || !m->find(status) || U_FAILURE(status))
+    if (!m || !m->find(status) || U_FAILURE(status))
         return std::nullopt;
     const icu::UnicodeString found = m->group(status);
     if (U_FAILURE(status))
@@ -57,10 +120,11 @@ std::optional<std::string> Regex::firstMatch(std::string_view text) const
 
 void Regex::forEachMatch(const icu::UnicodeString& text, const std::function<void(int32_t, int32_t)>& fn) const
 {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> m(pattern_->matcher(text, status));
-    if (U_FAILURE(status))
+    const Lease lease(*this, text);
+    icu::RegexMatcher* m = lease.get();
+    if (!m)
         return;
+    UErrorCode status = U_ZERO_ERROR;
     while (m->find(status) && U_SUCCESS(status)) {
         const int32_t start = m->start(status);
         const int32_t end = m->end(status);

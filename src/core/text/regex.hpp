@@ -11,12 +11,17 @@
 
 namespace velmora::Text {
 
-// An ICU regular expression compiled once (no flags) and shared: every use makes its own matcher,
-// so one instance serves all threads.
+// An ICU regular expression compiled once (no flags) and shared by all threads. A use borrows a
+// matcher kept from an earlier one (as many are kept as threads use the pattern at the same moment),
+// so matchers are not made per call; a kept matcher reads an empty text of its own, never the input
+// of a call that has ended.
 class Regex {
 public:
     // A pattern is a constant of the program: one that does not compile throws std::logic_error.
     explicit Regex(std::string_view pattern);
+    ~Regex();
+    Regex(Regex&&) noexcept;
+    Regex& operator=(Regex&&) noexcept;
 
     // Every match replaced by `replacement`, an ICU template ("$1" is the first group).
     icu::UnicodeString replaceAll(const icu::UnicodeString& text, const icu::UnicodeString& replacement) const;
@@ -29,7 +34,12 @@ public:
     void forEachMatch(const icu::UnicodeString& text, const std::function<void(int32_t, int32_t)>& fn) const;
 
 private:
+    class Lease;
+    struct Kept;
+
     std::unique_ptr<icu::RegexPattern> pattern_;
+    // After the pattern, so that the kept matchers go first.
+    std::unique_ptr<Kept> kept_;
 };
 
 } // namespace velmora::Text

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
 
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/cancellation_signal.hpp>
@@ -13,6 +15,7 @@
 #include <asio/use_awaitable.hpp>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "core/async/core_loop.hpp"
 #include "core/bot/curl_transport.hpp"
@@ -350,6 +353,40 @@ TEST(HTTPBdkClient, TextThatIsNotUTF8IsSentWithReplacementCharacters)
     runBlocking(ctx, c.sendMessage("1", "m", "ok\xFF!"));
     ASSERT_EQ(stub->seen.size(), 1u);
     EXPECT_EQ(stub->seen[0].body, "{\"messageId\":\"m\",\"text\":\"ok\xEF\xBF\xBD!\"}");
+}
+
+// Every body the client sends is what the JSON writer makes of its fields, for any text.
+TEST(HTTPBdkClient, BodiesAreWhatTheJSONWriterMakesOfTheirFields)
+{
+    asio::io_context ctx;
+    auto stub = std::make_shared<StubTransport>();
+    HTTPBdkClient c("k", "http://127.0.0.1:9/s", stub, 1000);
+    auto written = [](const std::map<std::string, std::string>& fields) {
+        nlohmann::json object = nlohmann::json::object();
+        for (const auto& [name, value] : fields)
+            object[name] = value;
+        return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
+    std::vector<std::string> texts = {
+        "", "plain", "quote \" backslash \\ slash /", std::string("nul \0 inside", 12), "\b\f\n\r\t\x01\x1F\x7F",
+        "caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x8C\x99", "\xFF", "\xC3", "a\xED\xA0\x80" "b", "\xF4\x90\x80\x80", "\u2028\u2029",
+    };
+    std::mt19937 random(7);
+    const std::string alphabet = std::string("a\"\\/\b\n\x01\x1F\x7F ") + '\0' + "\xC3\xA9\xE2\x80\xA8\xF0\x9F\x98\x80\xFF\x80";
+    for (int i = 0; i < 300; ++i) {
+        std::string t;
+        for (int n = static_cast<int>(random() % 12); n > 0; --n)
+            t += alphabet[random() % alphabet.size()];
+        texts.push_back(t);
+    }
+    for (const auto& text : texts) {
+        stub->seen.clear();
+        runBlocking(ctx, c.sendMessage("1", "m-" + text, text));
+        runBlocking(ctx, c.getOrCreateSession(text));
+        ASSERT_EQ(stub->seen.size(), 2u);
+        EXPECT_EQ(stub->seen[0].body, written({ { "messageId", "m-" + text }, { "text", text } })) << testing::PrintToString(text);
+        EXPECT_EQ(stub->seen[1].body, written({ { "name", text } })) << testing::PrintToString(text);
+    }
 }
 
 TEST(HTTPBdkClient, AnAnswerPastTheLimitFailsAsResponseTooLargeWithBoundedMemory)
