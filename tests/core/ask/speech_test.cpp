@@ -46,6 +46,8 @@ TEST(SpeechSanitize, StripsChatFormatting)
         {"zero-width-joined family", "Family 👨‍👩‍👧 day", "Family day"},
         {"keycap digits stay", "Press 1 or #", "Press 1 or #"},
         {"white space runs and odd spaces", "a\u00A0\u00A0b\u3000c\t\n\n d\uFEFF", "a b c d"},
+        {"a lone tab or no-break space becomes a space", "tab\there no\u00A0break", "tab here no break"},
+        {"pictographs below the emoji blocks go too", "Copyright \u00A9 2024 \u00AE Velmora", "Copyright 2024 Velmora"},
         {"empty", "", ""},
         {"only formatting", "**__**", ""},
     };
