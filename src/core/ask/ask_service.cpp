@@ -56,6 +56,12 @@ struct Racers {
     }
 };
 
+// The result of a worker that failed to build its own, logged once as any other.
+AskWorker::Outcome lastResort(const AskWorker::Input& in, const std::exception_ptr& failure)
+{
+    return std::make_unique<AskResult>(AskWorker::finish(in, AskWorker::failureEnding(in, failure)));
+}
+
 // The question's watchdog and hang-up hook, both stopping its worker through the racers.
 struct Watch {
     std::shared_ptr<Racers> racers;
@@ -194,7 +200,7 @@ asio::awaitable<AskResult> AskService::ask(AskRequest request)
                                          asio::bind_cancellation_slot(watch.racers->cancel.slot(), asio::use_awaitable));
     } catch (...) {
         // The worker builds every result itself; this is a last resort that still logs once.
-        result = std::make_unique<AskResult>(AskWorker::finish(*in, AskWorker::failureEnding(*in, std::current_exception())));
+        result = lastResort(*in, std::current_exception());
     }
     watch.racers->done = true;
     watch.racers->watchdog.cancel();

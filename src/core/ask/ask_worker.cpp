@@ -63,32 +63,49 @@ std::string spacedName(const Input& in)
     return Langs::spaceMixed(in.bot.name, code(in.request.lang));
 }
 
-Ending busyEnding(const Input& in, bool userSpoke)
+// An ending where a coroutine holds it: a pointer, so that its frame keeps no room for the ending
+// itself (the endings are made in plain functions for the same reason).
+using Closing = std::unique_ptr<Ending>;
+
+template <class... Args>
+Closing closing(Args&&... args)
 {
-    Ending e { "busy", in.messages->busy(spacedName(in)) };
+    return std::make_unique<Ending>(std::forward<Args>(args)...);
+}
+
+Closing busyEnding(const Input& in, bool userSpoke)
+{
+    Closing e = closing("busy", in.messages->busy(spacedName(in)));
     if (userSpoke)
-        e.extra.emplace("wait", "user");
+        e->extra.emplace("wait", "user");
     return e;
 }
 
-Ending noSession(const Input& in)
+Closing revokedEnding(const Input& in, const char* phase)
 {
-    Ending e { "auth-failed", std::string(in.messages->authFailed) };
-    e.extra.emplace("phase", "before-send");
+    Closing e = closing("revoked", std::string(in.messages->botNotConfigured));
+    e->extra.emplace("phase", phase);
     return e;
 }
 
-// The closing step's result where a frame holds it: a pointer, not the result itself.
-Outcome finished(const Input& in, Ending ending)
+Closing notAcceptedEnding(const Input& in)
 {
-    return std::make_unique<AskResult>(finish(in, std::move(ending)));
+    Closing e = closing("not-accepted", in.messages->noReplyInTime(spacedName(in)));
+    e->extra.emplace("delivery", "unknown");
+    return e;
 }
 
-Ending revokedEnding(const Input& in, const char* phase)
+// The closing step's result, by pointer as well.
+Outcome finished(const Input& in, Closing ending)
 {
-    Ending e { "revoked", std::string(in.messages->botNotConfigured) };
-    e.extra.emplace("phase", phase);
-    return e;
+    return std::make_unique<AskResult>(finish(in, std::move(*ending)));
+}
+
+Outcome noSession(const Input& in)
+{
+    Closing e = closing("auth-failed", std::string(in.messages->authFailed));
+    e->extra.emplace("phase", "before-send");
+    return finished(in, std::move(e));
 }
 
 // Speech cleaning drops marks and foreign runs, which can join the pieces of a secret written around
@@ -146,13 +163,6 @@ Ending spokenAnswer(const Input& in, const Decision::Accept& accepted)
 // is held while it waits. A phase is entered with the check of the task's cancellation that every
 // co_await makes turned off, and turns it back on as its first step: a pending cancel throws at the
 // phase's first wait, exactly where it would if the phase's code stood in its caller.
-using Closing = std::unique_ptr<Ending>;
-
-template <class... Args>
-Closing closing(Args&&... args)
-{
-    return std::make_unique<Ending>(std::forward<Args>(args)...);
-}
 
 // The question's session holds the client for as long as the question runs, so a client that returns
 // as soon as the question is cancelled is called as it is.
@@ -206,7 +216,7 @@ asio::awaitable<Closing> beforeSend(const Input& in)
     if (isBusy(turn) && in.request.waitIdleMs >= 1) {
         const auto end = std::chrono::steady_clock::now() + WaitTime::clampMs(in.request.waitIdleMs);
         if (in.flag->isSet())
-            co_return closing(busyEnding(in, true));
+            co_return busyEnding(in, true);
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
             if (!isBusy(turn) || left <= 0)
@@ -217,19 +227,19 @@ asio::awaitable<Closing> beforeSend(const Input& in)
             run.setPosition({ synced.cursor, synced.maxSeq });
             release(synced);
             if (in.flag->isSet())
-                co_return closing(busyEnding(in, true));
+                co_return busyEnding(in, true);
             turn = std::move(synced.turn);
         }
         run.mark("idle_wait_ms");
     }
     if (isBusy(turn))
-        co_return closing(busyEnding(in, false));
+        co_return busyEnding(in, false);
 
     // Last look before anything is sent.
     if (cancelled(co_await asio::this_coro::cancellation_state) || run.abort())
         throwAborted();
     if (in.request.stillGranted && !co_await in.request.stillGranted())
-        co_return closing(revokedEnding(in, "before-send"));
+        co_return revokedEnding(in, "before-send");
     co_return nullptr;
 }
 
@@ -252,9 +262,7 @@ asio::awaitable<Closing> send(const Input& in)
     in.run->mark("sent_ms");
     if (sent.delivery
         && std::find(acceptedDeliveries.begin(), acceptedDeliveries.end(), *sent.delivery) == acceptedDeliveries.end()) {
-        Ending e { "not-accepted", in.messages->noReplyInTime(spacedName(in)) };
-        e.extra.emplace("delivery", "unknown");
-        co_return closing(std::move(e));
+        co_return notAcceptedEnding(in);
     }
     co_return nullptr;
 }
@@ -379,16 +387,21 @@ asio::awaitable<Closing> body(const Input& in)
         co_await asio::this_coro::throw_if_cancelled(false);
         ending = co_await awaitAnswer(in);
         if (ending->outcome == "answered" && in.request.stillGranted && !co_await in.request.stillGranted())
-            ending = closing(revokedEnding(in, "after-reply"));
+            ending = revokedEnding(in, "after-reply");
     }
     co_return ending;
+}
+
+Closing failureClosing(const Input& in, const std::exception_ptr& failure, bool* authRefused)
+{
+    return closing(failureEnding(in, failure, authRefused));
 }
 
 // The ending of a failure, after reporting a refused key.
 asio::awaitable<Outcome> closeFailed(const Input& in, std::exception_ptr failure)
 {
     bool authRefused = false;
-    Closing ending = closing(failureEnding(in, failure, &authRefused));
+    Closing ending = failureClosing(in, failure, &authRefused);
     if (authRefused && in.onCredential) {
         // The outcome is settled; a cancel arriving now must not cut the report short.
         co_await asio::this_coro::reset_cancellation_state();
@@ -398,7 +411,7 @@ asio::awaitable<Outcome> closeFailed(const Input& in, std::exception_ptr failure
         } catch (...) {
         }
     }
-    co_return finished(in, std::move(*ending));
+    co_return finished(in, std::move(ending));
 }
 
 } // namespace
@@ -526,11 +539,11 @@ Ending failureEnding(const Input& in, const std::exception_ptr& failure, bool* a
 asio::awaitable<Outcome> run(std::shared_ptr<const Input> in)
 {
     if (!in->session)
-        co_return finished(*in, noSession(*in));
+        co_return noSession(*in);
     std::exception_ptr failure;
     try {
         Closing ending = co_await body(*in);
-        co_return finished(*in, std::move(*ending));
+        co_return finished(*in, std::move(ending));
     } catch (...) {
         failure = std::current_exception();
     }

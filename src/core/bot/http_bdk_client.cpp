@@ -143,7 +143,32 @@ std::string HTTPBdkClient::redact(std::string_view path)
     return std::string(path.substr(0, path.find('?')));
 }
 
-HTTPRequest HTTPBdkClient::request(const std::string& method, const std::string& path, const std::optional<Body>& body) const
+std::string HTTPBdkClient::json(Fields fields)
+{
+    const bool valid = std::all_of(fields.begin(), fields.end(), [](const auto& field) {
+        return Text::isValidUtf8(field.first) && Text::isValidUtf8(field.second);
+    });
+    if (!valid) {
+        nlohmann::json object = nlohmann::json::object();
+        for (const auto& [name, value] : fields)
+            object[std::string(name)] = std::string(value);
+        // Text that is not valid UTF-8 travels with U+FFFD in its place rather than failing the call.
+        return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    // What that writer makes of valid text (its keys in order), written directly.
+    std::string out = "{";
+    for (const auto& [name, value] : fields) {
+        if (out.size() > 1)
+            out += ',';
+        appendQuoted(out, name);
+        out += ':';
+        appendQuoted(out, value);
+    }
+    out += '}';
+    return out;
+}
+
+HTTPRequest HTTPBdkClient::request(const std::string& method, const std::string& path, std::optional<std::string> body) const
 {
     HTTPRequest request;
     request.url = baseURL_ + path;
@@ -159,29 +184,7 @@ HTTPRequest HTTPBdkClient::request(const std::string& method, const std::string&
     };
     request.timeoutMs = callTimeoutMs_;
     request.maxBodyBytes = maxResponseBytes;
-    if (body) {
-        const bool valid = std::all_of(body->begin(), body->end(), [](const auto& member) {
-            return Text::isValidUtf8(member.first) && Text::isValidUtf8(member.second);
-        });
-        if (valid) {
-            // What the JSON writer below makes of valid text, written directly.
-            std::string out = "{";
-            for (const auto& [name, value] : *body) {
-                if (out.size() > 1)
-                    out += ',';
-                appendQuoted(out, name);
-                out += ':';
-                appendQuoted(out, value);
-            }
-            request.body = out + "}";
-        } else {
-            nlohmann::json object = nlohmann::json::object();
-            for (const auto& [name, value] : *body)
-                object[name] = value;
-            // Text that is not valid UTF-8 travels with U+FFFD in its place rather than failing the call.
-            request.body = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        }
-    }
+    request.body = std::move(body);
     return request;
 }
 
@@ -193,11 +196,11 @@ std::string HTTPBdkClient::what(const std::string& method, const std::string& pa
 // The transport bounds the exchange by the request's time limit and abandons it at once when this
 // task is cancelled; the client adds no timer of its own.
 template <class T>
-asio::awaitable<T> HTTPBdkClient::call(std::string method, std::string path, std::optional<Body> body) const
+asio::awaitable<T> HTTPBdkClient::call(std::string method, std::string path, std::optional<std::string> body) const
 {
     // Made in a statement of its own, so that the request moves into the transport's frame and
     // this frame keeps no copy of it while the exchange runs.
-    auto exchange = transport_->send(request(method, path, body));
+    auto exchange = transport_->send(request(method, path, std::move(body)));
     HTTPResponse response;
     std::exception_ptr failure;
     try {
@@ -235,7 +238,7 @@ asio::awaitable<T> HTTPBdkClient::call(std::string method, std::string path, std
 // less per call. The caller keeps the client alive while it awaits, as for any call.
 asio::awaitable<NamedSession> HTTPBdkClient::getOrCreateSession(std::string name)
 {
-    return call<NamedSession>("POST", "", Body { { "name", std::move(name) } });
+    return call<NamedSession>("POST", "", json({ { "name", name } }));
 }
 
 asio::awaitable<HistoryPage> HTTPBdkClient::getEntries(std::string sessionId, std::string afterUpdatedSeq)
@@ -248,7 +251,7 @@ asio::awaitable<HistoryPage> HTTPBdkClient::getEntries(std::string sessionId, st
 asio::awaitable<SendResult> HTTPBdkClient::sendMessage(std::string sessionId, std::string messageId, std::string text)
 {
     return call<SendResult>("POST", "/" + encodeSegment(sessionId) + "/messages",
-                            Body { { "messageId", std::move(messageId) }, { "text", std::move(text) } });
+                            json({ { "messageId", messageId }, { "text", text } }));
 }
 
 } // namespace velmora

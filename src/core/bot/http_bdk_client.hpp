@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/bot/bdk_client.hpp"
 #include "core/bot/http_transport.hpp"
@@ -42,10 +43,13 @@ public:
     static std::string redact(std::string_view path);
 
 private:
-    using Body = std::map<std::string, std::string>;
+    // A body's fields, in the order of their names.
+    using Fields = std::initializer_list<std::pair<std::string_view, std::string_view>>;
+    static std::string json(Fields fields);
+    // `body` is the request's JSON text, when it has one.
     template <class T>
-    asio::awaitable<T> call(std::string method, std::string path, std::optional<Body> body) const;
-    HTTPRequest request(const std::string& method, const std::string& path, const std::optional<Body>& body) const;
+    asio::awaitable<T> call(std::string method, std::string path, std::optional<std::string> body) const;
+    HTTPRequest request(const std::string& method, const std::string& path, std::optional<std::string> body) const;
     // How a message names the call.
     static std::string what(const std::string& method, const std::string& path);
 
