@@ -174,32 +174,40 @@ asio::awaitable<HistoryPage> readPageOf(const Input& in, std::string after)
     return readPage(client, in.bot.sessionId, std::move(after));
 }
 
-// Baseline read, the wait for a busy bot and the last look before anything is sent: the question's
-// ending, or none when it is to be sent.
-asio::awaitable<Closing> beforeSend(const Input& in)
+// The reads before the send, each page retried.
+FetchPage retriedReads(const Input& in)
+{
+    return [&in](std::string after) {
+        return retrying<HistoryPage>(readRetries, [&in, after]() { return readPageOf(in, after); });
+    };
+}
+
+// Notes a message of the user's own when a busy bot may be waited for.
+OnEntries userWatch(const Input& in)
+{
+    if (in.request.waitIdleMs < 1)
+        return {};
+    return [flag = in.flag.get()](const std::vector<Entry>& entries) {
+        for (const auto& e : entries)
+            if (e.role == "user") {
+                flag->set();
+                return;
+            }
+    };
+}
+
+// The baseline read: whether the bot is busy.
+asio::awaitable<bool> baseline(const Input& in)
 {
     co_await asio::this_coro::throw_if_cancelled(true);
     AskRun& run = *in.run;
-    FetchPage fetchPageWithRetry = [&in](std::string after) {
-        return retrying<HistoryPage>(readRetries, [&in, after]() { return readPageOf(in, after); });
-    };
-    OnEntries watchUser;
-    if (in.request.waitIdleMs >= 1)
-        watchUser = [flag = in.flag.get()](const std::vector<Entry>& entries) {
-            for (const auto& e : entries)
-                if (e.role == "user") {
-                    flag->set();
-                    return;
-                }
-        };
-
-    // Baseline. A cancel that came before the worker started (a hang-up while the key was resolved,
-    // a budget of 0) reached no operation of ours yet: the first call notices it without reading.
+    // A cancel that came before the worker started (a hang-up while the key was resolved, a budget
+    // of 0) reached no operation of ours yet: the first call notices it without reading.
     if (cancelled(co_await asio::this_coro::cancellation_state) || run.abort())
         throwAborted();
-    Position pos = run.position();
+    const Position pos = run.position();
     SyncResult synced;
-    co_await syncInto(synced, pos.cursor, pos.maxSeq, in.warmMaxPages, watchUser, fetchPageWithRetry);
+    co_await syncInto(synced, pos.cursor, pos.maxSeq, in.warmMaxPages, userWatch(in), retriedReads(in));
     // Reporting the key is no wait: a cancel that came with the last page is noticed at the next
     // wait, after the key and the position have been taken in (asio would throw at any co_await).
     co_await asio::this_coro::throw_if_cancelled(false);
@@ -209,31 +217,52 @@ asio::awaitable<Closing> beforeSend(const Input& in)
     run.setPosition({ synced.cursor, synced.maxSeq });
     release(synced);
     run.mark("baseline_ms");
-    std::optional<Turn> turn = std::move(synced.turn);
+    co_return isBusy(synced.turn);
+}
 
-    // A busy bot may be waited for.
+// Waits for a busy bot as long as the question allows: the question's ending when the user spoke
+// meanwhile, none otherwise; `busy` is whether the bot still was at the last read.
+asio::awaitable<Closing> awaitIdle(const Input& in, bool& busy)
+{
+    co_await asio::this_coro::throw_if_cancelled(true);
+    AskRun& run = *in.run;
     const std::int64_t pollMs = WaitTime::clampMs(in.pollMs).count();
-    if (isBusy(turn) && in.request.waitIdleMs >= 1) {
-        const auto end = std::chrono::steady_clock::now() + WaitTime::clampMs(in.request.waitIdleMs);
+    const auto end = std::chrono::steady_clock::now() + WaitTime::clampMs(in.request.waitIdleMs);
+    if (in.flag->isSet())
+        co_return busyEnding(in, true);
+    const OnEntries watch = userWatch(in);
+    const FetchPage fetch = retriedReads(in);
+    SyncResult synced;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        if (!busy || left <= 0)
+            break;
+        co_await Pause::forMs(std::min<std::int64_t>(left, std::max<std::int64_t>(pollMs, 1)));
+        const Position pos = run.position();
+        co_await syncInto(synced, pos.cursor, pos.maxSeq, in.warmMaxPages, watch, fetch);
+        run.setPosition({ synced.cursor, synced.maxSeq });
+        release(synced);
         if (in.flag->isSet())
             co_return busyEnding(in, true);
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
-            if (!isBusy(turn) || left <= 0)
-                break;
-            co_await Pause::forMs(std::min<std::int64_t>(left, std::max<std::int64_t>(pollMs, 1)));
-            pos = run.position();
-            co_await syncInto(synced, pos.cursor, pos.maxSeq, in.warmMaxPages, watchUser, fetchPageWithRetry);
-            run.setPosition({ synced.cursor, synced.maxSeq });
-            release(synced);
-            if (in.flag->isSet())
-                co_return busyEnding(in, true);
-            turn = std::move(synced.turn);
-        }
-        run.mark("idle_wait_ms");
+        busy = isBusy(synced.turn);
     }
-    if (isBusy(turn))
+    run.mark("idle_wait_ms");
+    co_return nullptr;
+}
+
+// Baseline read, the wait for a busy bot and the last look before anything is sent: the question's
+// ending, or none when it is to be sent. Entered with the check off, it hands that on to the baseline.
+asio::awaitable<Closing> beforeSend(const Input& in)
+{
+    bool busy = co_await baseline(in);
+    if (busy && in.request.waitIdleMs >= 1) {
+        co_await asio::this_coro::throw_if_cancelled(false);
+        if (Closing ending = co_await awaitIdle(in, busy))
+            co_return ending;
+    }
+    if (busy)
         co_return busyEnding(in, false);
+    AskRun& run = *in.run;
 
     // Last look before anything is sent.
     if (cancelled(co_await asio::this_coro::cancellation_state) || run.abort())
@@ -432,7 +461,9 @@ asio::awaitable<T> retrying(int times, std::function<asio::awaitable<T>()> opera
     for (int attempt = 0;; ++attempt) {
         std::exception_ptr failure;
         try {
-            co_return co_await operation();
+            // Taken into a local first: the frame keeps no second room for the value.
+            T value = co_await operation();
+            co_return value;
         } catch (...) {
             failure = std::current_exception();
         }
