@@ -56,6 +56,17 @@ struct Racers {
     }
 };
 
+struct Records {
+    explicit Records(Position start)
+        : run(std::move(start))
+    {
+    }
+
+    AskRun run;
+    TurnsBox turns;
+    Flag flag;
+};
+
 // The result of a worker that failed to build its own, logged once as any other.
 AskWorker::Outcome lastResort(const AskWorker::Input& in, const std::exception_ptr& failure)
 {
@@ -150,9 +161,11 @@ std::shared_ptr<AskWorker::Input> AskService::admit(AskRequest& request, std::un
     inFlight_.insert(bot->sessionId);
     auto in = std::make_shared<AskWorker::Input>();
     in->requestId = Envelope::newRequestId();
-    in->run = std::make_shared<AskRun>(Position { stored->cursor, stored->maxSeq });
-    in->turns = std::make_shared<TurnsBox>();
-    in->flag = std::make_shared<Flag>();
+    // The question's three shared records in one allocation.
+    auto records = std::make_shared<Records>(Position { stored->cursor, stored->maxSeq });
+    in->run = std::shared_ptr<AskRun>(records, &records->run);
+    in->turns = std::shared_ptr<TurnsBox>(records, &records->turns);
+    in->flag = std::shared_ptr<Flag>(records, &records->flag);
     in->messages = &messages;
     in->bot = AskWorker::Target { bot->name, bot->sessionId, bot->strictEcho, bot->style };
     in->warmMaxPages = opt_.warmMaxPages;
@@ -167,7 +180,14 @@ std::shared_ptr<AskWorker::Input> AskService::admit(AskRequest& request, std::un
     return in;
 }
 
+// The request waits on the heap rather than as a parameter in the question's frame, which would
+// keep room for it until the answer; it moves into the worker's input when admitted.
 asio::awaitable<AskResult> AskService::ask(AskRequest request)
+{
+    return askHeld(std::make_unique<AskRequest>(std::move(request)));
+}
+
+asio::awaitable<AskResult> AskService::askHeld(std::unique_ptr<AskRequest> held)
 {
     auto self = shared_from_this();
     // Only what the question needs while it waits stays in this frame.
@@ -175,7 +195,7 @@ asio::awaitable<AskResult> AskService::ask(AskRequest request)
     std::shared_ptr<AskWorker::Input> in;
     {
         std::unique_ptr<AskResult> refusal;
-        in = admit(request, refusal, budgetMs);
+        in = admit(*held, refusal, budgetMs);
         if (!in)
             co_return std::move(*refusal);
     }
@@ -187,9 +207,10 @@ asio::awaitable<AskResult> AskService::ask(AskRequest request)
         in->session.reset(); // a provider failure counts as no key
     }
     in->secrets.push_back(in->session ? in->session->key : std::string());
-    in->secrets.insert(in->secrets.end(), std::make_move_iterator(request.redact.begin()),
-                       std::make_move_iterator(request.redact.end()));
-    in->request = std::move(request);
+    in->secrets.insert(in->secrets.end(), std::make_move_iterator(held->redact.begin()),
+                       std::make_move_iterator(held->redact.end()));
+    in->request = std::move(*held);
+    held.reset();
     // The worker reads the trimmed question and the secrets; these copies would only be held.
     in->request.redact = {};
     in->request.text = {};

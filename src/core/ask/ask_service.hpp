@@ -57,7 +57,7 @@ public:
     // `executor` is the core loop's: every operation of the service runs there.
     static std::shared_ptr<AskService> create(asio::any_io_executor executor, Options options);
 
-    // Never fails: every failure is an outcome.
+    // Never fails: every failure is an outcome. The stores are read only once the result is awaited.
     asio::awaitable<AskResult> ask(AskRequest request);
 
     // Ends every after-answer trace; traces are not started any more after it.
@@ -78,6 +78,7 @@ private:
     AskService(asio::any_io_executor executor, Options options);
     // The question's worker input, or none and the refusal's result; refreshes the stores first.
     std::shared_ptr<AskWorker::Input> admit(AskRequest& request, std::unique_ptr<AskResult>& refusal, std::int64_t& budgetMs);
+    asio::awaitable<AskResult> askHeld(std::unique_ptr<AskRequest> request);
     void queueCursor(const std::string& key, const std::string& sessionId, Position position);
     void startTrace(const std::string& key, const std::string& sessionId, std::string requestId, Position from,
                     std::shared_ptr<BdkClient> client);

@@ -39,13 +39,6 @@ bool cancelled(const asio::cancellation_state& state)
 // timer fires late on a loaded machine, so that lateness is not added to every interval.
 constexpr std::chrono::milliseconds paceSlack { 1 };
 
-// A read's entries are taken in by the watchers as they come; the question holds no copy of them
-// while it waits (a baseline may be twenty pages).
-void release(SyncResult& synced)
-{
-    std::vector<Entry>().swap(synced.entries);
-}
-
 bool retriable(const std::exception_ptr& failure)
 {
     const auto kind = bdkKind(failure);
@@ -215,7 +208,6 @@ asio::awaitable<bool> baseline(const Input& in)
         co_await in.onCredential(in.session->generation, true);
     co_await asio::this_coro::throw_if_cancelled(true);
     run.setPosition({ synced.cursor, synced.maxSeq });
-    release(synced);
     run.mark("baseline_ms");
     co_return isBusy(synced.turn);
 }
@@ -241,7 +233,6 @@ asio::awaitable<Closing> awaitIdle(const Input& in, bool& busy)
         const Position pos = run.position();
         co_await syncInto(synced, pos.cursor, pos.maxSeq, in.warmMaxPages, watch, fetch);
         run.setPosition({ synced.cursor, synced.maxSeq });
-        release(synced);
         if (in.flag->isSet())
             co_return busyEnding(in, true);
         busy = isBusy(synced.turn);
@@ -353,7 +344,6 @@ asio::awaitable<bool> poll(const Input& in, HeldEntries& replies, int& idlePolls
     replies.appendNew(std::move(read));
     if (!failure) {
         run.setPosition({ synced.cursor, synced.maxSeq });
-        release(synced);
         const char code = turnCode(synced.turn);
         in.turns->add(code);
         idlePolls = code == 'I' ? idlePolls + 1 : 0;

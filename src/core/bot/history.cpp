@@ -17,7 +17,14 @@ asio::awaitable<SyncResult> syncToEnd(std::string cursor, std::string maxSeq, st
                                       OnEntries onEntries, FetchPage fetchPage, OnProgress onProgress)
 {
     SyncResult result;
-    co_await syncInto(result, std::move(cursor), std::move(maxSeq), maxPages, onEntries, fetchPage, onProgress);
+    std::vector<Entry> entries;
+    const OnEntries collect = [&](const std::vector<Entry>& page) {
+        if (onEntries)
+            onEntries(page);
+        entries.insert(entries.end(), page.begin(), page.end());
+    };
+    co_await syncInto(result, std::move(cursor), std::move(maxSeq), maxPages, collect, fetchPage, onProgress);
+    result.entries = std::move(entries);
     co_return result;
 }
 
@@ -35,11 +42,10 @@ asio::awaitable<void> syncInto(SyncResult& result, std::string cursor, std::stri
         result.turn = std::move(page.turn);
         if (onEntries)
             onEntries(page.entries);
-        for (auto& entry : page.entries) {
+        for (const auto& entry : page.entries) {
             Seq seq = Seq::parse(entry.seq);
             if (seq > best)
                 best = std::move(seq);
-            result.entries.push_back(std::move(entry));
         }
         ++result.pages;
         if (page.entries.empty() || page.latestUpdatedSeq == result.cursor)

@@ -47,8 +47,9 @@ using OnProgress = std::function<void(const std::string& cursor, const std::stri
 asio::awaitable<SyncResult> syncToEnd(std::string cursor, std::string maxSeq, std::int64_t maxPages,
                                       OnEntries onEntries, FetchPage fetchPage, OnProgress onProgress = {});
 // The same read into the caller's `out`, with the callbacks the caller keeps alive until it ends:
-// a reader that waits on the read keeps no second result or copies of the callbacks in a frame. After
-// a failure `out` holds a part of the read, which means nothing.
+// a reader that waits on the read keeps no second result or copies of the callbacks in a frame. The
+// entries reach the caller only through onEntries (out.entries stays empty). After a failure `out`
+// holds a part of the read, which means nothing.
 asio::awaitable<void> syncInto(SyncResult& out, std::string cursor, std::string maxSeq, std::int64_t maxPages,
                                const OnEntries& onEntries, const FetchPage& fetchPage, const OnProgress& onProgress = {});
 
