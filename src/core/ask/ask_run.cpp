@@ -58,23 +58,33 @@ std::int64_t AskRun::elapsedMs() const
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0_).count();
 }
 
+std::int64_t& AskRun::timing(const std::string& key)
+{
+    for (auto& [name, value] : timings_)
+        if (name == key)
+            return value;
+    if (timings_.empty())
+        timings_.reserve(4);
+    return timings_.emplace_back(key, 0).second;
+}
+
 void AskRun::mark(const std::string& key)
 {
     const std::int64_t ms = elapsedMs();
     std::lock_guard guard(lock_);
-    timings_[key] = ms;
+    timing(key) = ms;
 }
 
 void AskRun::bump(const std::string& key)
 {
     std::lock_guard guard(lock_);
-    ++timings_[key];
+    ++timing(key);
 }
 
 std::map<std::string, std::int64_t> AskRun::timings() const
 {
     std::lock_guard guard(lock_);
-    return timings_;
+    return { timings_.begin(), timings_.end() };
 }
 
 void AskRun::setInterim(std::int64_t interim)

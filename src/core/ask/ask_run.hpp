@@ -6,6 +6,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/bot/entries.hpp"
 
@@ -52,11 +54,15 @@ public:
     std::optional<std::int64_t> interim() const;
 
 private:
+    // The entry of that name, made at 0 when there is none; the lock is held.
+    std::int64_t& timing(const std::string& key);
+
     mutable std::mutex lock_;
     std::optional<Abort> abort_;
     bool sent_ = false;
     Position pos_;
-    std::map<std::string, std::int64_t> timings_;
+    // A handful of names per question: a flat list, in one allocation.
+    std::vector<std::pair<std::string, std::int64_t>> timings_;
     std::optional<std::int64_t> interim_;
     const Clock::time_point t0_;
 };

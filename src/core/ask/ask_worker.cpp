@@ -167,6 +167,14 @@ asio::awaitable<HistoryPage> readPageOf(const Input& in, std::string after)
     return readPage(client, in.bot.sessionId, std::move(after));
 }
 
+// A read on from the question's position; the position is copied into the read's own frame.
+asio::awaitable<void> readOn(const Input& in, SyncResult& out, std::int64_t maxPages, const OnEntries& onEntries,
+                             const FetchPage& fetchPage, const OnProgress& onProgress = {})
+{
+    Position pos = in.run->position();
+    return syncInto(out, std::move(pos.cursor), std::move(pos.maxSeq), maxPages, onEntries, fetchPage, onProgress);
+}
+
 // The reads before the send, each page retried.
 FetchPage retriedReads(const Input& in)
 {
@@ -198,9 +206,8 @@ asio::awaitable<bool> baseline(const Input& in)
     // of 0) reached no operation of ours yet: the first call notices it without reading.
     if (cancelled(co_await asio::this_coro::cancellation_state) || run.abort())
         throwAborted();
-    const Position pos = run.position();
     SyncResult synced;
-    co_await syncInto(synced, pos.cursor, pos.maxSeq, in.warmMaxPages, userWatch(in), retriedReads(in));
+    co_await readOn(in, synced, in.warmMaxPages, userWatch(in), retriedReads(in));
     // Reporting the key is no wait: a cancel that came with the last page is noticed at the next
     // wait, after the key and the position have been taken in (asio would throw at any co_await).
     co_await asio::this_coro::throw_if_cancelled(false);
@@ -230,8 +237,7 @@ asio::awaitable<Closing> awaitIdle(const Input& in, bool& busy)
         if (!busy || left <= 0)
             break;
         co_await Pause::forMs(std::min<std::int64_t>(left, std::max<std::int64_t>(pollMs, 1)));
-        const Position pos = run.position();
-        co_await syncInto(synced, pos.cursor, pos.maxSeq, in.warmMaxPages, watch, fetch);
+        co_await readOn(in, synced, in.warmMaxPages, watch, fetch);
         run.setPosition({ synced.cursor, synced.maxSeq });
         if (in.flag->isSet())
             co_return busyEnding(in, true);
@@ -324,14 +330,13 @@ asio::awaitable<bool> poll(const Input& in, HeldEntries& replies, int& idlePolls
 {
     co_await asio::this_coro::throw_if_cancelled(true);
     AskRun& run = *in.run;
-    const Position pos = run.position();
     std::vector<Entry> read;
-    Position reached = pos;
+    Position reached = run.position();
     SyncResult synced;
     std::exception_ptr failure;
     try {
-        co_await syncInto(
-            synced, pos.cursor, pos.maxSeq, pollMaxPages,
+        co_await readOn(
+            in, synced, pollMaxPages,
             [&](const std::vector<Entry>& es) {
                 for (const auto& e : es)
                     read.push_back(decisionForm(e, in.requestId));
