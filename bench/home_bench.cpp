@@ -1,17 +1,26 @@
 // The home page with a full activity list, run by hand: build/bench/home_bench [runs [record]]
 // A set-up model over the scripted host whose activity holds 1,000 records (the page lists the
-// newest 200), in a 760 by 900 window offscreen with software rendering. Two figures against
-// their goals, each beside a floor measured in the same run:
+// newest 200), in a 760 by 900 window. Two figures against their goals, each beside a floor
+// measured in the same run:
 //   open    the page made, laid out and first drawn (goal 150 ms); floor: an empty page the same way
-//   record  one new record read by a refresh until it is drawn as the top row, in main-thread
-//           processor time (goal 16 ms); floor: a refresh that finds nothing new, drawn the same way;
-//           beside it the refresh alone (the model and the rows' change, before layout and drawing)
+//   record  one new record read by a refresh until the frame showing it as the top row is out, in
+//           main-thread processor time (goal 16 ms); floor: a refresh that finds nothing new, with a
+//           frame the same way; beside it the refresh alone (the model and the rows' change, before
+//           layout and drawing)
+// Frames are the window's own: its render loop lays out, draws what changed and hands the frame on
+// (frameSwapped). With the software renderer (the default here: offscreen) the drawing runs on
+// the main thread; with a GPU scene graph under the threaded render loop it runs on the render
+// thread and the main thread only lays out and hands the scene over:
+//   xvfb-run -s "-screen 0 1280x1024x24" env HOME_BENCH_GPU=1 QT_QPA_PLATFORM=xcb \
+//       QSG_RENDER_LOOP=threaded build/bench/home_bench
+// "record grabbed" repaints the whole window into a new image instead (grabWindow), the way the
+// figure was first measured.
 // The page shows the rows of its first screen at once and the rest a step a frame after; "open"
 // ends with the first frame.
-// The figures are wall time for "open" and the main thread's processor time for "record" (the
-// model's refresh runs on the main thread here; with the gateway host the database read is a
-// worker's).
+// The model's refresh runs on the main thread here; with the gateway host the database read is a
+// worker's.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -100,12 +109,18 @@ void print(const char* what, const Sample& s, double goal)
 
 int main(int argc, char** argv)
 {
+    const bool gpu = qEnvironmentVariableIntValue("HOME_BENCH_GPU") == 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+    if (!gpu && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
     ViewEngine::pinForTests();
+    if (gpu) {
+        // Back from the software scene graph the fonts' pinning asks for.
+        QQuickWindow::setSceneGraphBackend(QString());
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
 
     test::ModelWorld world;
@@ -146,9 +161,22 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Frames handed on by the window's render loop (counted on the render thread, if it has one).
+    std::atomic<int> frames{0};
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { ++frames; }, Qt::DirectConnection);
+    const auto nextFrame = [&] {
+        const int seen = frames;
+        window.update();
+        if (!test::spinUntil([&] { return frames > seen; }, 10000))
+            std::fprintf(stderr, "home_bench: no frame came\n");
+    };
+    nextFrame();
+
     bench::printLoad();
-    std::printf("Home page, %d activity records (%zu listed), %d runs\n", records, world.model->activity().size(),
-                runs);
+    std::printf("Home page, %d activity records (%zu listed), %d runs, %s\n", records,
+                world.model->activity().size(), runs,
+                gpu ? "GPU scene graph (drawing on the render thread where the loop is threaded)"
+                    : "software renderer (drawing on the main thread)");
 
     const auto open = [&](QQmlComponent& component, Sample& sample) -> QQuickItem* {
         const auto t0 = Clock::now();
@@ -156,7 +184,7 @@ int main(int argc, char** argv)
         auto* item = qobject_cast<QQuickItem*>(component.create());
         item->setParentItem(window.contentItem());
         item->setWidth(720);
-        window.grabWindow();
+        nextFrame();
         sample.cpu.push_back(threadCpuMs() - c0);
         sample.wall.push_back(msSince(t0));
         return item;
@@ -179,22 +207,32 @@ int main(int argc, char** argv)
     // The rows past the first screen arrive a step a frame; the new record comes to a full list.
     test::spinFor(2000);
     int next = records + 1;
-    Sample recordFloor, recordHome, recordFloorRead, recordHomeRead;
-    const auto refresh = [&](bool add, Sample& sample, Sample& read) {
+    Sample recordFloor, recordHome, recordFloorRead, recordHomeRead, recordGrabbed, recordGrabbedFloor;
+    const auto refresh = [&](bool add, bool grab, Sample& sample, Sample* read) {
         const auto t0 = Clock::now();
         const double c0 = threadCpuMs();
         if (add)
             script.activity.insert(script.activity.begin(), record(next++, FileUtil::nowMs()));
         test::await(world.model->refresh());
-        read.cpu.push_back(threadCpuMs() - c0);
-        read.wall.push_back(msSince(t0));
-        window.grabWindow();
+        if (read) {
+            read->cpu.push_back(threadCpuMs() - c0);
+            read->wall.push_back(msSince(t0));
+        }
+        if (grab)
+            window.grabWindow();
+        else
+            nextFrame();
         sample.cpu.push_back(threadCpuMs() - c0);
         sample.wall.push_back(msSince(t0));
     };
     for (int r = 0; r < runs; ++r) {
-        refresh(false, recordFloor, recordFloorRead);
-        refresh(true, recordHome, recordHomeRead);
+        refresh(false, false, recordFloor, &recordFloorRead);
+        refresh(true, false, recordHome, &recordHomeRead);
+    }
+    // The grabbed figures only with the software renderer, where a grab is drawn on the main thread too.
+    for (int r = 0; !gpu && r < runs; ++r) {
+        refresh(false, true, recordGrabbedFloor, nullptr);
+        refresh(true, true, recordGrabbed, nullptr);
     }
     if (world.model->activity().front().id != record(next - 1, 0).id)
         std::fprintf(stderr, "home_bench: the last record is not listed first\n");
@@ -207,6 +245,10 @@ int main(int argc, char** argv)
     // The same without the drawing: the refresh with the rows' change, before layout and paint.
     print("  read floor", recordFloorRead, 0);
     print("  read", recordHomeRead, 0);
+    if (!gpu) {
+        print("grabbed floor", recordGrabbedFloor, 0);
+        print("record grabbed", recordGrabbed, 0);
+    }
     world.end();
     return 0;
 }
