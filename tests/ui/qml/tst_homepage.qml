@@ -54,27 +54,26 @@ TestCase {
         Harness.reset();
     }
 
-    function rows(page) {
-        return findChild(page, "rows");
+    // The activity rows made, top to bottom (the list holds them in chunks).
+    function shownRows(page) {
+        const stack = findChild(page, "rows");
+        const found = [];
+        for (let i = 0; i < stack.children.length; ++i) {
+            const chunk = stack.children[i];
+            for (let j = 0; j < chunk.children.length; ++j)
+                if (chunk.children[j].recordId !== undefined)
+                    found.push(chunk.children[j]);
+        }
+        return found.sort((a, b) => a.mapToItem(stack, 0, 0).y - b.mapToItem(stack, 0, 0).y);
     }
 
     // The activity row showing `id`, or null.
     function row(page, id) {
-        const column = rows(page);
-        for (let i = 0; i < column.children.length; ++i) {
-            const r = column.children[i];
-            if (r.recordId === id)
-                return r;
-        }
-        return null;
+        return shownRows(page).find(r => r.recordId === id) ?? null;
     }
 
     function rowCount(page) {
-        let n = 0;
-        const column = rows(page);
-        for (let i = 0; i < column.children.length; ++i)
-            n += column.children[i].recordId !== undefined ? 1 : 0;
-        return n;
+        return shownRows(page).length;
     }
 
     function statusText(page) {
@@ -395,6 +394,51 @@ TestCase {
         compare(findChild(brief, "badge"), null);
     }
 
+    // Rows lie one below the other, newest first, as the list has them (once laid out).
+    function verifyStacked(page) {
+        waitForRendering(page);
+        const shown = shownRows(page);
+        compare(shown.length, ModelView.activity.count);
+        const stack = findChild(page, "rows");
+        for (let i = 0; i < shown.length; ++i) {
+            compare(shown[i].recordId, ModelView.activity.keyAt(i), "row " + i);
+            if (i > 0)
+                verify(shown[i].mapToItem(stack, 0, 0).y >= shown[i - 1].mapToItem(stack, 0, shown[i - 1].height).y,
+                       "row " + i + " below the one before");
+        }
+    }
+
+    function test_newRecordsComeFirstAndTheRowsBelowStayAsTheyWere() {
+        Harness.startState("home-ready");
+        const base = ModelView.activity.count;
+        for (let n = 0; n < 30; ++n)
+            Harness.addActivity("00000000000001" + (10 + n), "Question " + n, "answered");
+        Harness.refresh();
+        tryCompare(ModelView.activity, "count", base + 30);
+        const page = createTemporaryObject(homePage, testCase);
+        tryVerify(() => rowCount(page) === base + 30);
+        verifyStacked(page);
+        const story = row(page, "00000000000000a6");
+        page.y = -story.mapToItem(page, 0, 0).y + 100;
+        tryVerify(() => findChild(story, "fold") !== null);
+        mouseClick(findChild(story, "fold"));
+        verify(story.expanded);
+
+        Harness.addActivity("0000000000000200", "The newest", "answered");
+        Harness.refresh();
+        tryVerify(() => rowCount(page) === base + 31);
+        compare(shownRows(page)[0].recordId, "0000000000000200");
+        compare(row(page, "00000000000000a6"), story, "the same row");
+        verify(story.expanded, "still unfolded");
+        verifyStacked(page);
+
+        for (let n = 0; n < 25; ++n)
+            Harness.addActivity("00000000000003" + (10 + n), "More " + n, "answered");
+        Harness.refresh();
+        tryVerify(() => rowCount(page) === base + 56);
+        verifyStacked(page);
+    }
+
     function test_aQuestionAskedThroughTheGatewayAppearsAsTyped() {
         Harness.startWithBotService(["Kitchen"]);
         Harness.setAnswer(["Here is <b>bold</b> and <a href=\"https://example.com\">a link</a>."]);
@@ -404,7 +448,7 @@ TestCase {
         Harness.ask(question);
         tryCompare(ModelView.activity, "count", 1, 20000);
         tryVerify(() => rowCount(page) === 1);
-        const r = rows(page).children[0];
+        const r = shownRows(page)[0];
         const header = findChild(r, "header");
         verify(ModelView.status.textHistory, "texts are kept here");
         compare(r.header, question);

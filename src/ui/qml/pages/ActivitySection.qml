@@ -11,6 +11,9 @@ ColumnLayout {
     id: root
 
     readonly property bool empty: ModelView.activity.count === 0
+    // How many chunks of rows, from the top, are made: the first screen's come with the page and
+    // the rest one a frame after, so that the page opens at once with the longest list.
+    property int shownChunks: 1
 
     // "clear" was pressed: the page asks for a confirmation.
     signal clearAsked
@@ -149,25 +152,26 @@ ColumnLayout {
         id: allRows
     }
 
-    // The rows a screen holds come with the page; the rest follow a step a frame, so that the page
-    // opens at once with the longest list.
-    LeadingRowsModel {
-        id: shownRows
+    // The rows in chunks of twenty that keep their rows: a new record relays its chunk and the
+    // one that loses the oldest, not every row.
+    RowChunksModel {
+        id: chunks
 
-        sourceModel: allRows
-        limit: 20
+        source: allRows
+        chunkSize: 20
     }
 
+    // The chunks a screen holds come with the page; the rest follow one a frame.
     Timer {
         interval: 16
         repeat: true
-        running: shownRows.limit >= 0
-        onTriggered: shownRows.limit = shownRows.limit + 20 >= allRows.rowCount() ? -1 : shownRows.limit + 20
+        running: root.shownChunks < chunks.count
+        onTriggered: root.shownChunks = root.shownChunks + 1
     }
 
     // One pointer watch and one tooltip for all the rows: the row under the pointer shows its
     // details and offers its texts for selection.
-    Column {
+    ChunkStack {
         id: rows
 
         property ActivityRow hoveredRow: null
@@ -175,24 +179,49 @@ ColumnLayout {
         objectName: "rows"
         Layout.fillWidth: true
         visible: !root.empty
+        order: chunks.order
         spacing: 8
 
         HoverHandler {
             id: rowsHover
 
-            onPointChanged: rows.hoveredRow = rowsHover.hovered ? rows.childAt(rowsHover.point.position.x, rowsHover.point.position.y) as ActivityRow : null
+            onPointChanged: rows.hoveredRow = rowsHover.hovered ? rows.rowAt(rowsHover.point.position.x, rowsHover.point.position.y) : null
             onHoveredChanged: if (!rowsHover.hovered) rows.hoveredRow = null
         }
 
         Repeater {
-            model: shownRows
+            model: chunks
 
-            ActivityRow {
-                id: row
+            Column {
+                id: chunk
 
+                required property int index
+                required property bool live
+                required property int place
+                required property RowChunk rows
+
+                ChunkStack.slot: chunk.index
                 width: rows.width
-                hovered: rows.hoveredRow === row
+                visible: chunk.live
+                spacing: 8
+
+                Repeater {
+                    model: chunk.place < root.shownChunks ? chunk.rows : null
+
+                    ActivityRow {
+                        id: row
+
+                        width: chunk.width
+                        hovered: rows.hoveredRow === row
+                    }
+                }
             }
+        }
+
+        // The row at a point of the stack, or null.
+        function rowAt(x: real, y: real): ActivityRow {
+            const chunk = rows.childAt(x, y);
+            return chunk ? chunk.childAt(x - chunk.x, y - chunk.y) as ActivityRow : null;
         }
     }
 
