@@ -17,25 +17,34 @@ void ActivityListModel::show(const std::vector<ActivityRecord>& records)
     using QmlValues::number;
     using QmlValues::text;
     QList<Row> rows;
-    QHash<QString, ActivityRecord> byId;
-    byId.reserve(qsizetype(records.size()));
+    rows.reserve(qsizetype(records.size()));
+    QHash<QString, Shown> shown;
+    shown.reserve(qsizetype(records.size()));
     for (const auto& r : records) {
-        byId.insert(text(r.id), r);
-        rows.push_back({text(r.id),
-                        {text(r.id), r.at, double(r.durationMs), number(r.replyMs), text(r.tokenId), text(r.label),
-                         text(r.mode), text(r.siriLang), text(r.botKey), text(r.botName), number(r.run),
-                         number(r.step), text(r.question), r.tooLong, text(r.spoken), text(r.outcome),
-                         text(r.reason)}});
+        const QString id = text(r.id);
+        auto it = shown_.constFind(id);
+        Shown entry;
+        if (it != shown_.cend() && *it->record == r) {
+            entry = *it;
+        } else {
+            entry.record = std::make_shared<const ActivityRecord>(r);
+            entry.values = {id, r.at, double(r.durationMs), number(r.replyMs), text(r.tokenId), text(r.label),
+                            text(r.mode), text(r.siriLang), text(r.botKey), text(r.botName), number(r.run),
+                            number(r.step), text(r.question), r.tooLong, text(r.spoken), text(r.outcome),
+                            text(r.reason)};
+        }
+        rows.push_back({id, entry.values});
+        shown.insert(id, std::move(entry));
     }
     // Readers of record() may be told of the change: the records go in first.
-    records_ = std::move(byId);
+    shown_ = std::move(shown);
     KeyedListModel::show(std::move(rows));
 }
 
 const ActivityRecord* ActivityListModel::record(const QString& id) const
 {
-    const auto it = records_.constFind(id);
-    return it == records_.cend() ? nullptr : &*it;
+    const auto it = shown_.constFind(id);
+    return it == shown_.cend() ? nullptr : it->record.get();
 }
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <QHash>
@@ -24,7 +25,13 @@ public:
     const ActivityRecord* record(const QString& id) const;
 
 private:
-    QHash<QString, ActivityRecord> records_;
+    // A record shown and its row's values, kept so that a list that mostly repeats the last one
+    // converts only what is new.
+    struct Shown {
+        std::shared_ptr<const ActivityRecord> record;
+        QList<QVariant> values;
+    };
+    QHash<QString, Shown> shown_;
 };
 
 } // namespace velmora

@@ -116,6 +116,9 @@ void KeyedListModel::show(QList<Row> next)
 void KeyedListModel::update(int row, const QList<QVariant>& values)
 {
     QList<QVariant>& held = rows_[row].values;
+    // The very values held already: nothing to compare.
+    if (held.isSharedWith(values))
+        return;
     QList<int> changed;
     for (int i = 0; i < values.size(); ++i) {
         if (i < held.size() && held[i] == values[i])
