@@ -107,7 +107,7 @@ TileState last(const std::optional<GatewayStatus>& status, const Tr& tr, double 
     default:
         break;
     }
-    return {tr.outcomeLabel(lastOutcome) + " \u00B7 " + relativeTime(lastAt, nowMs, tr.locale()), mark,
+    return {tr.outcomeLabel(lastOutcome) + std::string(partSeparator) + relativeTime(lastAt, nowMs, tr.locale()), mark,
             std::nullopt, std::nullopt};
 }
 

@@ -27,6 +27,9 @@ struct TileState {
 // The home page's tiles and the badge of an activity outcome.
 namespace HomeStatus {
 
+// Between the parts of a tile's value.
+inline constexpr std::string_view partSeparator = " \u00B7 ";
+
 TileState key(const Snapshot& s, const Tr& tr);
 TileState shortcuts(const Snapshot& s, const Tr& tr);
 // The last answer: its outcome's label and its time relative to `nowMs`, in the interface

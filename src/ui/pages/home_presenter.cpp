@@ -33,7 +33,7 @@ UiTask<void> startThenRefresh(AppModel* m)
 TileValue TileValue::of(const TileState& state)
 {
     return {QmlValues::text(state.value), markName(state.mark), QmlValues::text(HomeRules::markSymbol(state.mark)),
-            QmlValues::text(state.fix)};
+            QmlValues::text(state.fix), QmlValues::text(HomeRules::stackedValue(state.value))};
 }
 
 HomePresenter::HomePresenter(QObject* parent) : Presenter(parent)

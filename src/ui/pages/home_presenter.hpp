@@ -19,12 +19,14 @@ struct TileValue {
     Q_PROPERTY(QString mark MEMBER mark CONSTANT)
     Q_PROPERTY(QString markSymbol MEMBER markSymbol CONSTANT)
     Q_PROPERTY(QString fix MEMBER fix CONSTANT)
+    Q_PROPERTY(QString stacked MEMBER stacked CONSTANT)
 
 public:
     QString value;
     QString mark = QStringLiteral("neutral");
     QString markSymbol;
     QString fix;  // "" for none
+    QString stacked;  // "" when the value has no parts to stack
 
     static TileValue of(const TileState& state);
     bool operator==(const TileValue&) const = default;

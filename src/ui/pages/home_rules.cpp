@@ -78,4 +78,20 @@ std::string markSymbol(TileMark mark)
     return "minus.circle.fill";
 }
 
+std::string stackedValue(std::string_view value)
+{
+    const std::string_view separator = HomeStatus::partSeparator;
+    if (value.find(separator) == std::string_view::npos)
+        return {};
+    std::string out;
+    for (std::size_t from = 0;;) {
+        const std::size_t at = value.find(separator, from);
+        out += value.substr(from, at - from);
+        if (at == std::string_view::npos)
+            return out;
+        out += '\n';
+        from = at + separator.size();
+    }
+}
+
 } // namespace velmora::HomeRules

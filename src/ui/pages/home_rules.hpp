@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "gateway/activity_record.hpp"
 #include "gateway/gateway_status.hpp"
@@ -87,5 +88,10 @@ RowBody rowBody(const ActivityLine& line);
 
 // A status tile's mark.
 std::string markSymbol(TileMark mark);
+
+// A tile value of parts joined by " \u00B7 " (the last answer's outcome and time) as it reads when
+// it cannot stand on one line: each part on a line of its own, so that a wrap never falls inside
+// one of them. "" for a value of one part.
+std::string stackedValue(std::string_view value);
 
 } // namespace velmora::HomeRules

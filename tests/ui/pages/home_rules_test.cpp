@@ -106,6 +106,33 @@ TEST(HomeRules, ShortcutsTileLeadsToItsPageTheMakingStepOrTheList)
         EXPECT_EQ(HomeRules::shortcutsTarget(HomeStatus::shortcuts(c.s, T), c.s), c.target) << c.what;
 }
 
+// A value of parts stacks them a line each, so its wrap never falls inside the time; a value of
+// one part has no stacked form.
+TEST(HomeRules, TileValueStacksItsPartsALineEach)
+{
+    const struct {
+        const char* value;
+        const char* stacked;
+    } cases[] = {
+        {"Answered \u00B7 2 minutes ago", "Answered\n2 minutes ago"},
+        {"Beantwortet \u00B7 vor 2 Minuten", "Beantwortet\nvor 2 Minuten"},
+        {"a \u00B7 b \u00B7 c", "a\nb\nc"},
+        {"Key accepted", ""},
+        {"a\u00B7b", ""},  // a dot inside a part is no separator
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HomeRules::stackedValue(c.value), c.stacked) << c.value;
+    const Tr T = english();
+    GatewayStatus status;
+    status.running = true;
+    status.lastAt = 1.7e12 - 120000;
+    status.lastOutcome = "answered";
+    const TileState last = HomeStatus::last(status, T, 1.7e12);
+    EXPECT_EQ(HomeRules::stackedValue(last.value), T.outcomeLabel("answered") + "\n" +
+                                                       last.value.substr(last.value.find(" \u00B7 ") + 4));
+}
+
 // A request as the activity list holds it.
 ActivityRecord record(std::string outcome, std::optional<std::string> question, std::optional<std::string> spoken)
 {

@@ -218,6 +218,9 @@ TestCase {
                     verify(text.height >= text.implicitHeight - 0.5, what + " is shown whole");
                     const bottom = text.mapToItem(tile, 0, text.height).y;
                     verify(bottom <= tile.height - tile.bottomPadding + 0.5, what + " ends inside its tile");
+                    // A value of parts that wraps has its parts on lines of their own.
+                    if (name === "value" && tile.tile.stacked !== "" && text.lineCount > 1)
+                        compare(text.text, tile.tile.stacked, what + " wraps only between its parts");
                 }
             }
         }

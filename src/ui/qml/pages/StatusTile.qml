@@ -136,15 +136,26 @@ T.AbstractButton {
         }
 
         Text {
+            id: valueText
+
             objectName: "value"
             Layout.fillWidth: true
             Layout.topMargin: 2
-            text: root.tile.value
+            // Where the whole value does not fit on one line, its parts go on lines of their own
+            // rather than the wrap falling inside one of them.
+            text: root.tile.stacked !== "" && oneLine.advanceWidth > width ? root.tile.stacked : root.tile.value
             textFormat: Text.PlainText
             font.pixelSize: 14
             font.weight: Font.DemiBold
             color: Theme.foreground
             wrapMode: Text.Wrap
+
+            TextMetrics {
+                id: oneLine
+
+                font: valueText.font
+                text: root.tile.value
+            }
         }
 
         Text {
