@@ -11,11 +11,20 @@
 // Instructions per request, by valgrind (the service client's poll on each transport counted besides):
 //   valgrind --tool=callgrind --toggle-collect='*countedRequests*' build/bench/transport_bench --count 2000
 // (a valgrind that cannot read clang's DWARF 5 reads a copy made by objcopy --strip-debug)
+// Over https (AsioTransport against TLS servers with a certificate made for the run): latency on a
+// kept connection and on new ones (resumed, and full handshakes), then the heap per request in flight
+// and per kept connection:
+//   build/bench/transport_bench --tls [requests per case]
+//   valgrind --tool=callgrind --toggle-collect='*countedRequestsTLS*' build/bench/transport_bench --count-tls 500
+// Where the heap of kept TLS connections, or of TLS requests in flight, goes: the run ends at that
+// moment, and what is still allocated is the answer:
+//   heaptrack build/bench/transport_bench --tls --end-at kept|in-flight [connections]
 #include <malloc.h>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +44,7 @@
 #include <vector>
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
@@ -45,6 +55,7 @@
 #include "core/bot/asio_transport.hpp"
 #include "core/bot/curl_transport.hpp"
 #include "core/bot/http_bdk_client.hpp"
+#include "support/raw_server.hpp"
 
 namespace {
 
@@ -89,37 +100,79 @@ std::size_t contentLength(std::string_view head)
     return at == std::string::npos ? 0 : std::strtoull(lower.c_str() + at + 17, nullptr, 10);
 }
 
-void serveConnection(int fd)
+// One connection's bytes, plain or through the TLS server's session.
+struct Peer {
+    int fd;
+    SSL* ssl = nullptr;
+
+    long receive(char* buffer, std::size_t size)
+    {
+        if (!ssl)
+            return ::recv(fd, buffer, size, 0);
+        std::size_t n = 0;
+        return SSL_read_ex(ssl, buffer, size, &n) == 1 ? static_cast<long>(n) : -1;
+    }
+    bool sendAll(std::string_view bytes)
+    {
+        if (!ssl)
+            return ::sendAll(fd, bytes);
+        std::size_t n = 0;
+        return bytes.empty() || SSL_write_ex(ssl, bytes.data(), bytes.size(), &n) == 1;
+    }
+};
+
+// Answers "/hold" after holdMs, "/close" with a closing answer, anything else at once.
+void serveConnection(int fd, SSL_CTX* tls)
 {
-    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-        + std::to_string(answerBody.size()) + "\r\n\r\n" + answerBody;
+    const std::string length = "Content-Length: " + std::to_string(answerBody.size()) + "\r\n\r\n";
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n" + length + answerBody;
+    const std::string closing = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n" + length + answerBody;
+    Peer peer{fd};
+    if (tls) {
+        peer.ssl = SSL_new(tls);
+        SSL_set_fd(peer.ssl, fd);
+        if (SSL_accept(peer.ssl) != 1) {
+            SSL_free(peer.ssl);
+            ::close(fd);
+            return;
+        }
+    }
     std::string in;
     char buffer[16384];
     for (;;) {
         const auto end = in.find("\r\n\r\n");
         const std::size_t whole = end == std::string::npos ? 0 : end + 4 + contentLength(std::string_view(in).substr(0, end));
         if (end == std::string::npos || in.size() < whole) {
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            const long n = peer.receive(buffer, sizeof buffer);
             if (n <= 0)
                 break;
             in.append(buffer, static_cast<std::size_t>(n));
             continue;
         }
-        const bool hold = in.find(" /hold") < in.find("\r\n");
+        const auto lineEnd = in.find("\r\n");
+        const bool hold = in.find(" /hold") < lineEnd;
+        const bool close = in.find(" /close") < lineEnd;
         in.erase(0, whole);
         if (hold)
             std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-        if (!sendAll(fd, answer))
+        if (!peer.sendAll(close ? closing : answer) || close)
             break;
+    }
+    if (peer.ssl) {
+        SSL_shutdown(peer.ssl);
+        SSL_free(peer.ssl);
     }
     ::close(fd);
 }
 
+// With a TLS context the server speaks https; `resumable` false refuses every session resumption,
+// so that each new connection costs a full handshake.
 struct Server {
     pid_t pid = -1;
     std::uint16_t port = 0;
+    bool tls = false;
 
-    Server()
+    explicit Server(SSL_CTX* tlsContext = nullptr, bool resumable = true) : tls(tlsContext != nullptr)
     {
         const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -134,13 +187,19 @@ struct Server {
         port = ntohs(address.sin_port);
         pid = ::fork(); // before this process starts any thread
         if (pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL); // gone with the bench, however it ends
+            if (tlsContext && !resumable) {
+                SSL_CTX_set_session_cache_mode(tlsContext, SSL_SESS_CACHE_OFF);
+                SSL_CTX_set_options(tlsContext, SSL_OP_NO_TICKET);
+                SSL_CTX_set_num_tickets(tlsContext, 0);
+            }
             for (;;) {
                 const int fd = ::accept(listener, nullptr, nullptr);
                 if (fd < 0)
                     continue;
                 const int one = 1;
                 ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-                std::thread(serveConnection, fd).detach();
+                std::thread(serveConnection, fd, tlsContext).detach();
             }
         }
         ::close(listener);
@@ -151,7 +210,10 @@ struct Server {
         ::waitpid(pid, nullptr, 0);
     }
 
-    std::string url(std::string_view path) const { return "http://127.0.0.1:" + std::to_string(port) + std::string(path); }
+    std::string url(std::string_view path) const
+    {
+        return (tls ? "https://localhost:" : "http://127.0.0.1:") + std::to_string(port) + std::string(path);
+    }
 };
 
 const Server* theServer = nullptr;
@@ -309,9 +371,9 @@ Run threadLanes(int lanes, int count)
     return all;
 }
 
-asio::awaitable<void> transportLane(HTTPTransport& transport, int count, Samples& samples)
+asio::awaitable<void> transportLane(HTTPTransport& transport, int count, Samples& samples, const char* path = pollPath)
 {
-    const HTTPRequest request = pollRequest();
+    const HTTPRequest request = pollRequest(path);
     for (int n = 0; n < count; ++n) {
         const auto start = Clock::now();
         const HTTPResponse response = co_await transport.send(request);
@@ -322,7 +384,7 @@ asio::awaitable<void> transportLane(HTTPTransport& transport, int count, Samples
 }
 
 template <class Transport>
-Run transportLanes(int lanes, int count)
+Run transportLanes(int lanes, int count, const char* path = pollPath)
 {
     asio::io_context loop;
     Run all;
@@ -330,13 +392,13 @@ Run transportLanes(int lanes, int count)
         Transport transport(loop);
         Samples warm;
         for (int i = 0; i < lanes; ++i)
-            asio::co_spawn(loop, transportLane(transport, 20, warm), asio::detached);
+            asio::co_spawn(loop, transportLane(transport, 20, warm, path), asio::detached);
         loop.run();
         loop.restart();
         all.samples.reserve(static_cast<std::size_t>(lanes * count));
         const auto start = Clock::now();
         for (int i = 0; i < lanes; ++i)
-            asio::co_spawn(loop, transportLane(transport, count, all.samples), asio::detached);
+            asio::co_spawn(loop, transportLane(transport, count, all.samples, path), asio::detached);
         loop.run();
         all.perSecond = static_cast<double>(lanes) * count / (microsSince(start) / 1e6);
     }
@@ -430,6 +492,75 @@ void countInstructions(int count)
     std::printf("ran %d requests each; divide callgrind's inclusive Ir of countedRequests* by %d\n", count, count);
 }
 
+// ---- https: the same exchange over TLS, on kept and on new connections ----
+
+// The TLS servers (one that resumes sessions, one that never does), their certificate's authority
+// trusted through SSL_CERT_FILE. Made before any thread starts: the servers fork.
+struct TLSServers {
+    velmora::test::TestCertificates certificates = velmora::test::TestCertificates::make("DNS:localhost,IP:127.0.0.1", false);
+    std::string caFile = [this] {
+        char name[] = "/tmp/transport_bench_ca_XXXXXX";
+        const int fd = ::mkstemp(name);
+        if (fd < 0 || ::write(fd, certificates.caPEM.data(), certificates.caPEM.size()) != static_cast<ssize_t>(certificates.caPEM.size())) {
+            std::perror("ca file");
+            std::exit(1);
+        }
+        ::close(fd);
+        ::setenv("SSL_CERT_FILE", name, 1);
+        return std::string(name);
+    }();
+    Server resuming{certificates.serverContext(), true};
+    Server full{certificates.serverContext(), false};
+    ~TLSServers() { ::unlink(caFile.c_str()); }
+};
+
+const char* const closePath = "/close";
+
+[[gnu::noinline]] void countedRequestsTLSKept(asio::io_context& loop, AsioTransport& transport, int count)
+{
+    Samples ignored;
+    asio::co_spawn(loop, transportLane(transport, count, ignored), asio::detached);
+    loop.restart();
+    loop.run();
+}
+
+// Each request on a new connection (the server closes it after the answer): a TCP connection and a
+// handshake, resumed where the server allows it.
+[[gnu::noinline]] void countedRequestsTLSNewResumed(asio::io_context& loop, AsioTransport& transport, int count)
+{
+    Samples ignored;
+    asio::co_spawn(loop, transportLane(transport, count, ignored, closePath), asio::detached);
+    loop.restart();
+    loop.run();
+}
+
+[[gnu::noinline]] void countedRequestsTLSNewFull(asio::io_context& loop, AsioTransport& transport, int count)
+{
+    Samples ignored;
+    asio::co_spawn(loop, transportLane(transport, count, ignored, closePath), asio::detached);
+    loop.restart();
+    loop.run();
+}
+
+void countTLSInstructions(TLSServers& servers, int count)
+{
+    asio::io_context loop;
+    AsioTransport transport(loop);
+    Samples warm;
+    theServer = &servers.resuming;
+    asio::co_spawn(loop, transportLane(transport, 20, warm), asio::detached);
+    asio::co_spawn(loop, transportLane(transport, 20, warm, closePath), asio::detached);
+    loop.run();
+    countedRequestsTLSKept(loop, transport, count);
+    countedRequestsTLSNewResumed(loop, transport, count);
+    theServer = &servers.full;
+    asio::co_spawn(loop, transportLane(transport, 20, warm, closePath), asio::detached);
+    loop.restart();
+    loop.run();
+    countedRequestsTLSNewFull(loop, transport, count);
+    std::printf("ran %d https requests each; divide callgrind's inclusive Ir of countedRequestsTLS* by %d\n", count, count);
+}
+
 // ---- figures ----
 
 double percentile(Samples& s, double p)
@@ -445,9 +576,13 @@ std::size_t heapInUse()
 }
 
 // Heap the transport holds per request while `inFlight` wait for their answers, and per request
-// of that burst once all are answered (idle handles kept, connections kept alive).
+// of that burst once all are answered (idle handles kept, connections kept alive). With `endAt`,
+// the process ends at that moment instead, with everything held, for a heap profiler's report of
+// what is still allocated (heaptrack's leaks).
+enum class EndAt { never, kept, inFlight };
+
 template <class Transport>
-void heapPerRequest(int inFlight)
+void heapPerRequest(int inFlight, EndAt endAt = EndAt::never)
 {
     asio::io_context loop;
     const std::size_t before = heapInUse();
@@ -467,7 +602,11 @@ void heapPerRequest(int inFlight)
                 });
             asio::steady_timer probe(loop, std::chrono::milliseconds(holdMs / 2));
             if (sample)
-                probe.async_wait([&](const asio::error_code&) { during = heapInUse(); });
+                probe.async_wait([&](const asio::error_code&) {
+                    during = heapInUse();
+                    if (endAt == EndAt::inFlight)
+                        std::exit(0);
+                });
             loop.restart();
             loop.run();
             if (left != 0)
@@ -475,6 +614,8 @@ void heapPerRequest(int inFlight)
         };
         burst("/warm", false); // connections open, handles made
         idle = heapInUse();
+        if (endAt == EndAt::kept)
+            std::exit(0);
         burst("/hold", true);
         after = heapInUse();
     }
@@ -482,6 +623,38 @@ void heapPerRequest(int inFlight)
     std::printf("  %4d in flight: %7.0f B per request in flight above idle; idle after: %7.0f B per request of the burst\n",
                 inFlight, (static_cast<double>(during) - static_cast<double>(idle)) / n,
                 (static_cast<double>(after) - static_cast<double>(before)) / n);
+}
+
+// Latency of https requests beside the plain floor, then the heap of TLS connections and requests.
+void tlsFigures(TLSServers& servers, int count)
+{
+    std::printf("transport_bench --tls: GET with a %zu-byte JSON answer over https, loopback servers in other processes\n",
+                answerBody.size());
+    std::printf("%-22s %9s %10s %10s %12s %12s\n", "client", "in flight", "median us", "p99 us", "median/raw", "p99/raw");
+    const Server* plain = theServer;
+    Run raw = threadLanes<RawLane>(1, count);
+    theServer = &servers.resuming;
+    Run kept = transportLanes<AsioTransport>(1, count);
+    Run resumed = transportLanes<AsioTransport>(1, count, closePath);
+    theServer = &servers.full;
+    Run full = transportLanes<AsioTransport>(1, count, closePath);
+    const double rawMedian = percentile(raw.samples, 0.5);
+    const double rawP99 = percentile(raw.samples, 0.99);
+    auto row = [&](const char* name, Run& r) {
+        const double median = percentile(r.samples, 0.5);
+        const double p99 = percentile(r.samples, 0.99);
+        std::printf("%-22s %9d %10.1f %10.1f %12.2f %12.2f\n", name, 1, median, p99, median / rawMedian, p99 / rawP99);
+    };
+    row("raw (plain, floor)", raw);
+    row("asio tls kept", kept);
+    row("asio tls new, resumed", resumed);
+    row("asio tls new, full", full);
+
+    std::printf("asio heap over https (mallinfo2; idle after = per kept TLS connection):\n");
+    theServer = &servers.resuming;
+    for (const int inFlight : {1, 16, 256, 1000})
+        heapPerRequest<AsioTransport>(inFlight);
+    theServer = plain;
 }
 
 } // namespace
@@ -495,6 +668,24 @@ int main(int argc, char** argv)
 
     if (argc >= 3 && std::string_view(argv[1]) == "--count") {
         countInstructions(std::atoi(argv[2]));
+        return 0;
+    }
+    const bool https = argc >= 2 && (std::string_view(argv[1]) == "--tls" || std::string_view(argv[1]) == "--count-tls");
+    if (https) {
+        TLSServers servers;
+        if (argc >= 4 && std::string_view(argv[2]) == "--end-at") {
+            const std::string_view at = argv[3];
+            theServer = &servers.resuming;
+            transportLanes<AsioTransport>(1, 100); // what OpenSSL sets up once is in place first
+            heapPerRequest<AsioTransport>(argc >= 5 ? std::atoi(argv[4]) : 1000, at == "kept" ? EndAt::kept : EndAt::inFlight);
+            return 1;
+        }
+        if (std::string_view(argv[1]) == "--count-tls") {
+            countTLSInstructions(servers, argc >= 3 ? std::atoi(argv[2]) : 1000);
+            return 0;
+        }
+        const int count = argc >= 3 ? std::max(100, std::atoi(argv[2])) : 2000;
+        tlsFigures(servers, count);
         return 0;
     }
     const int count = argc >= 2 ? std::max(100, std::atoi(argv[1])) : 20000;

@@ -58,6 +58,48 @@ bool RawPeer::write(std::string_view bytes)
     return true;
 }
 
+bool RawPeer::writeInPieces(std::string_view bytes, std::size_t recordBytes, std::size_t pieceBytes,
+                            std::chrono::milliseconds pause)
+{
+    std::string wire(bytes);
+    if (ssl_) {
+        // The records are made into memory, then sent as they are, cut.
+        BIO* memory = BIO_new(BIO_s_mem());
+        BIO* socket = SSL_get_wbio(ssl_);
+        BIO_up_ref(socket);
+        SSL_set0_wbio(ssl_, memory);
+        bool made = true;
+        for (std::size_t at = 0; made && at < bytes.size(); at += recordBytes) {
+            const int size = static_cast<int>(std::min(recordBytes, bytes.size() - at));
+            made = SSL_write(ssl_, bytes.data() + at, size) == size;
+        }
+        char* data = nullptr;
+        const long size = BIO_get_mem_data(memory, &data);
+        wire.assign(data, static_cast<std::size_t>(size));
+        SSL_set0_wbio(ssl_, socket);
+        if (!made)
+            return false;
+    }
+    for (std::size_t at = 0; at < wire.size(); at += pieceBytes) {
+        if (at != 0)
+            std::this_thread::sleep_for(pause);
+        const std::string_view piece = std::string_view(wire).substr(at, pieceBytes);
+        for (std::size_t sent = 0; sent < piece.size();) {
+            const ssize_t n = ::send(fd_, piece.data() + sent, piece.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += static_cast<std::size_t>(n);
+        }
+    }
+    return true;
+}
+
+void RawPeer::closeTLS()
+{
+    if (ssl_)
+        SSL_shutdown(ssl_);
+}
+
 void RawPeer::reset()
 {
     const linger abort{1, 0};
@@ -69,6 +111,11 @@ std::string RawPeer::serverName() const
 {
     const char* name = ssl_ ? SSL_get_servername(ssl_, TLSEXT_NAMETYPE_host_name) : nullptr;
     return name ? name : "";
+}
+
+bool RawPeer::resumed() const
+{
+    return ssl_ && SSL_session_reused(ssl_) == 1;
 }
 
 struct RawServer::Impl {

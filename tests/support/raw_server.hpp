@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,10 +28,19 @@ public:
     std::optional<std::string> readRequest();
     // False once the client is gone.
     bool write(std::string_view bytes);
+    // Writes `bytes` `pieceBytes` at a time with `pause` between pieces. Over TLS the pieces are of
+    // the encrypted bytes, in records of at most `recordBytes` each, so that records arrive cut or
+    // several at once. False once the client is gone.
+    bool writeInPieces(std::string_view bytes, std::size_t recordBytes, std::size_t pieceBytes,
+                       std::chrono::milliseconds pause);
+    // Sends TLS's closing alert (the connection stays open until the script returns).
+    void closeTLS();
     // Ends the connection with a reset rather than an orderly close.
     void reset();
     // The TLS server name the client asked for, empty without one.
     std::string serverName() const;
+    // Whether the TLS handshake resumed an earlier session.
+    bool resumed() const;
 
 private:
     int fd_;

@@ -17,14 +17,12 @@
 #include <vector>
 
 #include <llhttp.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/post.hpp>
 #include <asio/redirect_error.hpp>
-#include <asio/ssl.hpp>
+#include <asio/ssl/error.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
@@ -32,6 +30,7 @@
 #include "core/async/loop_post.hpp"
 #include "core/async/wait_time.hpp"
 #include "core/async/worker_pool.hpp"
+#include "core/bot/tls_socket.hpp"
 #include "core/text/text.hpp"
 #include "core/text/url.hpp"
 
@@ -43,22 +42,17 @@ using Kind = TransportError::Kind;
 using Clock = std::chrono::steady_clock;
 using tcp = asio::ip::tcp;
 
-// One read of a plain connection: shared by all of them, since each read is parsed before the loop
-// runs anything else.
+// One read of any connection: shared by all of them, since each read is parsed before the loop runs
+// anything else (a TLS read is OpenSSL's, done at once once the socket is readable).
 constexpr std::size_t sharedReceiveBytes = 16 * 1024;
-// A TLS connection reads into a buffer of its own (asio's TLS stream may finish a read later than it
-// filled the buffer); its TLS state is far larger anyway.
-constexpr std::size_t tlsReceiveBytes = 4 * 1024;
+// A request of up to this much goes out in one TLS record with its head; a larger body follows apart.
+constexpr std::size_t tlsOneWriteBytes = 16 * 1024;
 // What a response's status line and header fields may take, as libcurl allows.
 constexpr std::size_t maxHeaderBytes = 300 * 1024;
 // A body is reserved up front for its announced length up to this much; beyond, it grows as it comes.
 constexpr std::size_t bodyReserveBytes = 64 * 1024;
-// Idle connections kept per origin, and for how long: enough for a thousand questions polling at
-// once, and short of the minute after which servers commonly close an idle connection themselves.
-// A kept plain connection holds about 330 bytes here, a TLS one about 170 KiB (the TLS stream's
-// buffers and OpenSSL's state).
+// Idle connections kept per origin: enough for a thousand questions polling at once.
 constexpr std::size_t idleKept = 1024;
-constexpr auto idleFor = std::chrono::seconds(55);
 // How long a host name's addresses are used before they are looked up again.
 constexpr auto lookupKeptFor = std::chrono::seconds(60);
 // Origins remembered (their idle connections and addresses); those in use are never forgotten.
@@ -77,20 +71,19 @@ struct Lookup {
 };
 
 struct Connection {
-    Connection(const asio::any_io_executor& ex, asio::ssl::context* tlsContext) : plain(ex)
+    explicit Connection(const asio::any_io_executor& ex) : socket(ex) {}
+
+    // The TLS layer is told too: the descriptor's number may soon be another socket's.
+    void close()
     {
-        if (tlsContext) {
-            tls = std::make_unique<asio::ssl::stream<tcp::socket>>(ex, *tlsContext);
-            tlsBuffer = std::make_unique<char[]>(tlsReceiveBytes);
-        }
+        asio::error_code ignored;
+        socket.close(ignored);
+        if (tls)
+            tls->forgetSocket();
     }
 
-    tcp::socket& socket() { return tls ? tls->next_layer() : plain; }
-
-    // Held apart: a plain connection (the common kind) need not carry a TLS stream's size.
-    tcp::socket plain;
-    std::unique_ptr<asio::ssl::stream<tcp::socket>> tls;
-    std::unique_ptr<char[]> tlsBuffer;
+    tcp::socket socket; // non-blocking: reads and writes are tried at once, then awaited
+    std::unique_ptr<TLSSocket> tls; // for https, from its handshake on
     Clock::time_point idleSince;
 };
 
@@ -101,6 +94,7 @@ struct Origin {
     std::uint16_t port = 0;
     std::string hostHeader; // the authority as written, without user information
     std::optional<asio::ip::address> literal;
+    TLSSession session; // the latest one this origin's server gave to resume
     std::deque<std::unique_ptr<Connection>> idle; // oldest first
     std::shared_ptr<Lookup> lookup;
 };
@@ -128,10 +122,8 @@ struct Exchange {
         timedOut = true;
         if (waiter)
             waiter->cancel();
-        if (conn) {
-            asio::error_code ignored;
-            conn->socket().close(ignored);
-        }
+        if (conn)
+            conn->close();
     }
 
     // Prepares for reading an answer.
@@ -338,17 +330,6 @@ bool parse(Exchange& ex, const char* data, std::size_t n)
     return true;
 }
 
-bool isIdleClosed(Connection& c)
-{
-    // A kept plain connection has nothing to say before it is asked; a TLS one may carry a session
-    // ticket or a closing alert, which the next read deals with.
-    char byte;
-    const ssize_t n = ::recv(c.socket().native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n < 0)
-        return errno != EAGAIN && errno != EWOULDBLOCK;
-    return n == 0 || !c.tls;
-}
-
 bool endsLikeEOF(const asio::error_code& ec)
 {
     return ec == asio::error::eof || ec == asio::ssl::error::stream_truncated;
@@ -385,31 +366,64 @@ std::optional<Target> cutURL(std::string_view url)
     throw TransportError(Kind::network, "HTTP " + request.method + " failed: " + detail);
 }
 
+tcp::socket::wait_type waitFor(TLSSocket::Want want)
+{
+    return want == TLSSocket::Want::write ? tcp::socket::wait_write : tcp::socket::wait_read;
+}
+
+// Writes through TLS what it takes at once; the bytes written.
+std::size_t writeTLSNow(TLSSocket& tls, std::string_view bytes, TLSSocket::Result& last)
+{
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        last = tls.write(bytes.data() + written, bytes.size() - written);
+        if (last.want != TLSSocket::Want::nothing || last.error)
+            break;
+        written += last.bytes;
+    }
+    return written;
+}
+
 // The paths a plain request seldom or never takes have frames of their own, so that the frame of
 // every send in flight stays small.
 
-// Writes what a socket did not take at once (or all of a TLS request).
+// Writes what a plain socket did not take at once.
 asio::awaitable<asio::error_code> writeAll(Connection& conn, std::string bytes)
 {
     asio::error_code ec;
-    if (conn.tls)
-        co_await asio::async_write(*conn.tls, asio::buffer(bytes), asio::redirect_error(asio::use_awaitable, ec));
-    else
-        co_await asio::async_write(conn.plain, asio::buffer(bytes), asio::redirect_error(asio::use_awaitable, ec));
+    co_await asio::async_write(conn.socket, asio::buffer(bytes), asio::redirect_error(asio::use_awaitable, ec));
     co_return ec;
 }
 
-// The next bytes of a TLS connection, into its own buffer.
-asio::awaitable<std::size_t> readTLS(Connection& conn, asio::error_code& ec)
+// Writes through TLS what it did not take at once: the rest of the head (a copy: the head's buffer
+// is every send's), then the rest of the body (the caller's, alive for the whole send).
+asio::awaitable<asio::error_code> writeTLS(Connection& conn, std::string head, std::string_view body, TLSSocket::Want want)
 {
-    co_return co_await conn.tls->async_read_some(asio::buffer(conn.tlsBuffer.get(), tlsReceiveBytes),
-                                                 asio::redirect_error(asio::use_awaitable, ec));
+    asio::error_code ec;
+    for (std::string_view part : {std::string_view(head), body}) {
+        while (!part.empty()) {
+            if (want != TLSSocket::Want::nothing) {
+                co_await conn.socket.async_wait(waitFor(want), asio::redirect_error(asio::use_awaitable, ec));
+                if (ec)
+                    co_return ec;
+            }
+            TLSSocket::Result last;
+            part.remove_prefix(writeTLSNow(*conn.tls, part, last));
+            if (last.error)
+                co_return last.error;
+            want = last.want;
+        }
+    }
+    co_return ec;
 }
 
 } // namespace
 
 struct AsioTransport::Impl : std::enable_shared_from_this<Impl> {
-    explicit Impl(asio::io_context& l) : loop(l), watchdog(l), receive(std::make_unique<char[]>(sharedReceiveBytes)) {}
+    Impl(asio::io_context& l, Clock::duration keepIdleFor)
+        : loop(l), watchdog(l), idleFor(keepIdleFor), trimmer(l), receive(std::make_unique<char[]>(sharedReceiveBytes))
+    {
+    }
 
     asio::io_context& loop;
     // One timer for the time limits of all exchanges, armed for the earliest while any runs.
@@ -419,8 +433,14 @@ struct AsioTransport::Impl : std::enable_shared_from_this<Impl> {
     std::uint64_t watchdogRound = 0;
     Exchange* active = nullptr;
 
+    // How long a connection is kept idle, and one timer that closes those past it, armed while any is
+    // kept (until its next round finds none).
+    const Clock::duration idleFor;
+    asio::steady_timer trimmer;
+    bool trimmerArmed = false;
+
     std::vector<std::shared_ptr<Origin>> origins;
-    std::unique_ptr<asio::ssl::context> tlsContext; // made for the first https origin
+    std::unique_ptr<TLSContext> tlsContext; // made for the first https origin
     std::unique_ptr<char[]> receive;
     std::string head; // the request head being written, reused by every send
 
@@ -482,17 +502,12 @@ struct AsioTransport::Impl : std::enable_shared_from_this<Impl> {
             armWatchdog(earliest);
     }
 
-    asio::ssl::context& tls()
+    TLSContext& tls()
     {
         if (!tlsContext) {
             try {
-                auto context = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
-                context->set_default_verify_paths();
-                context->set_verify_mode(asio::ssl::verify_peer);
-                SSL_CTX* native = context->native_handle();
-                SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION);
-                tlsContext = std::move(context);
-            } catch (const asio::system_error& e) {
+                tlsContext = std::make_unique<TLSContext>();
+            } catch (const std::system_error& e) {
                 throw TransportError(Kind::network, std::string("HTTP request failed: cannot set up TLS: ") + e.code().message());
             }
         }
@@ -538,7 +553,7 @@ struct AsioTransport::Impl : std::enable_shared_from_this<Impl> {
         while (!origin.idle.empty()) {
             std::unique_ptr<Connection> c = std::move(origin.idle.back());
             origin.idle.pop_back();
-            if (now - c->idleSince > idleFor) {
+            if (now - c->idleSince >= idleFor) {
                 origin.idle.clear(); // the rest are older still
                 return nullptr;
             }
@@ -548,13 +563,62 @@ struct AsioTransport::Impl : std::enable_shared_from_this<Impl> {
         return nullptr;
     }
 
+    // Whether a kept connection is of no use any more: closed or reset by the server, or bringing
+    // what nobody asked for. A TLS one may rather have received session tickets, read here.
+    bool isIdleClosed(Connection& c)
+    {
+        char byte;
+        const ssize_t n = ::recv(c.socket.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n < 0)
+            return errno != EAGAIN && errno != EWOULDBLOCK;
+        if (n == 0 || !c.tls)
+            return true;
+        return c.tls->read(receive.get(), sharedReceiveBytes).want != TLSSocket::Want::read;
+    }
+
     void keep(Origin& origin, std::unique_ptr<Connection> c)
     {
         const auto now = Clock::now();
         c->idleSince = now;
+        if (c->tls)
+            c->tls->releaseBuffers(); // OpenSSL keeps its read buffer after the last record until its next read
         origin.idle.push_back(std::move(c));
-        while (origin.idle.size() > idleKept || now - origin.idle.front()->idleSince > idleFor)
+        while (origin.idle.size() > idleKept || now - origin.idle.front()->idleSince >= idleFor)
             origin.idle.pop_front();
+        if (!trimmerArmed)
+            armTrimmer(now + idleFor); // nothing else is kept while no timer is armed
+    }
+
+    void armTrimmer(Clock::time_point due)
+    {
+        trimmerArmed = true;
+        trimmer.expires_at(due);
+        const auto work = loop.get_executor();
+        trimmer.async_wait([weak = weak_from_this(), work](const asio::error_code& ec) {
+            work.on_work_started(); // what the wait gave back, taken again before the loop counts it done
+            if (const auto me = weak.lock(); me && !ec)
+                me->trim();
+        });
+        // Kept connections must not keep the loop running: a loop with nothing else to do ends (and a
+        // later run fires the timer), as if no timer were armed.
+        work.on_work_finished();
+    }
+
+    // Closes every kept connection past its time, and waits for the next one's.
+    void trim()
+    {
+        trimmerArmed = false;
+        const auto now = Clock::now();
+        auto next = Clock::time_point::max();
+        for (const auto& origin : origins) {
+            auto& idle = origin->idle;
+            while (!idle.empty() && now - idle.front()->idleSince >= idleFor)
+                idle.pop_front();
+            if (!idle.empty())
+                next = std::min(next, idle.front()->idleSince + idleFor);
+        }
+        if (next != Clock::time_point::max())
+            armTrimmer(next);
     }
 
     void writeHead(const HTTPRequest& request, const Origin& origin, std::string_view pathAndQuery)
@@ -677,8 +741,8 @@ struct AsioTransport::Impl : std::enable_shared_from_this<Impl> {
     asio::awaitable<void> open(Exchange& ex, Origin& origin, const HTTPRequest& request)
     {
         const std::vector<tcp::endpoint> endpoints = co_await addresses(ex, origin, request);
-        ex.conn = std::make_unique<Connection>(loop.get_executor(), origin.tls ? &tls() : nullptr);
-        tcp::socket& socket = ex.conn->socket();
+        ex.conn = std::make_unique<Connection>(loop.get_executor());
+        tcp::socket& socket = ex.conn->socket;
         asio::error_code ec;
         for (const auto& endpoint : endpoints) {
             socket.close(ec);
@@ -692,27 +756,28 @@ struct AsioTransport::Impl : std::enable_shared_from_this<Impl> {
         if (ec)
             fail(ex, request, ec, "cannot connect to " + origin.host);
         socket.set_option(tcp::no_delay(true), ec);
-        if (!origin.tls) {
-            socket.non_blocking(true, ec); // reads and writes are tried at once, then awaited
-            if (ec)
-                fail(ex, request, ec, "cannot use the connection");
-            co_return;
-        }
-        SSL* ssl = ex.conn->tls->native_handle();
-        X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
-        bool named;
-        if (origin.literal) {
-            named = X509_VERIFY_PARAM_set1_ip_asc(param, origin.host.c_str()) == 1;
-        } else {
-            X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-            named = X509_VERIFY_PARAM_set1_host(param, origin.host.c_str(), origin.host.size()) == 1
-                && SSL_set_tlsext_host_name(ssl, origin.host.c_str()) == 1;
-        }
-        if (!named)
-            failNetwork(request, "TLS: cannot check the host name");
-        co_await ex.conn->tls->async_handshake(asio::ssl::stream_base::client, asio::redirect_error(asio::use_awaitable, ec));
+        socket.non_blocking(true, ec);
         if (ec)
-            fail(ex, request, ec, "TLS");
+            fail(ex, request, ec, "cannot use the connection");
+        if (!origin.tls)
+            co_return;
+        ex.conn->tls = std::make_unique<TLSSocket>(tls(), socket.native_handle());
+        TLSSocket& tlsSocket = *ex.conn->tls;
+        if (!tlsSocket.expect(origin.host, origin.literal.has_value()))
+            failNetwork(request, "TLS: cannot check the host name");
+        tlsSocket.resume(origin.session);
+        for (;;) {
+            const TLSSocket::Result step = tlsSocket.handshake();
+            if (step.error) {
+                origin.session.clear();
+                fail(ex, request, step.error, "TLS");
+            }
+            if (step.want == TLSSocket::Want::nothing)
+                co_return;
+            co_await socket.async_wait(waitFor(step.want), asio::redirect_error(asio::use_awaitable, ec));
+            if (ec)
+                fail(ex, request, ec, "TLS");
+        }
     }
 };
 
@@ -736,7 +801,10 @@ Exchange::~Exchange()
 
 } // namespace
 
-AsioTransport::AsioTransport(asio::io_context& loop) : impl_(std::make_shared<Impl>(loop)) {}
+AsioTransport::AsioTransport(asio::io_context& loop, std::chrono::milliseconds keepIdleFor)
+    : impl_(std::make_shared<Impl>(loop, keepIdleFor))
+{
+}
 
 AsioTransport::~AsioTransport() = default;
 
@@ -763,17 +831,27 @@ asio::awaitable<HTTPResponse> AsioTransport::send(HTTPRequest request)
         // Written at once where the socket takes it; what it does not take is copied and awaited.
         impl->writeHead(request, *origin, target.pathAndQuery);
         asio::error_code ec;
-        std::size_t written = 0;
         if (!tls) {
             const std::array<asio::const_buffer, 2> both{asio::buffer(impl->head), asio::buffer(body)};
-            written = conn.plain.write_some(both, ec);
+            const std::size_t written = conn.socket.write_some(both, ec);
             if (ec == asio::error::would_block || ec == asio::error::try_again)
                 ec = {};
-        }
-        if (!ec && written < impl->head.size() + body.size()) {
-            std::string rest = written < impl->head.size() ? impl->head.substr(written) : std::string();
-            rest.append(body.substr(written - std::min(written, impl->head.size())));
-            ec = co_await writeAll(conn, std::move(rest));
+            if (!ec && written < impl->head.size() + body.size()) {
+                std::string rest = written < impl->head.size() ? impl->head.substr(written) : std::string();
+                rest.append(body.substr(written - std::min(written, impl->head.size())));
+                ec = co_await writeAll(conn, std::move(rest));
+            }
+        } else {
+            // A small body goes in the head's record.
+            std::string& head = impl->head;
+            const bool together = body.size() <= tlsOneWriteBytes;
+            if (together)
+                head.append(body);
+            TLSSocket::Result last;
+            const std::size_t written = writeTLSNow(*conn.tls, head, last);
+            ec = last.error;
+            if (!ec && (written < head.size() || !together))
+                ec = co_await writeTLS(conn, head.substr(written), together ? std::string_view() : body, last.want);
         }
         if (ec) {
             if (reused && !ex.timedOut && ec != asio::error::operation_aborted) {
@@ -783,33 +861,40 @@ asio::awaitable<HTTPResponse> AsioTransport::send(HTTPRequest request)
             impl->fail(ex, request, ec, "cannot send the request");
         }
 
+        // Readiness first, then the bytes into the shared buffer, parsed before anything else runs.
         ex.beginAnswer();
-        bool more = false; // the last read filled the buffer: the socket may hold more
+        bool more = tls && conn.tls->mayRead(); // the socket, or OpenSSL, may hold more than was read
+        auto awaited = tcp::socket::wait_read;
         for (;;) {
+            if (!more) {
+                co_await conn.socket.async_wait(awaited, asio::redirect_error(asio::use_awaitable, ec));
+                if (ec)
+                    break;
+            }
             std::size_t n = 0;
-            const char* data = nullptr;
             if (tls) {
-                n = co_await readTLS(conn, ec);
-                data = conn.tlsBuffer.get();
-            } else {
-                // Readiness first, then the bytes into the shared buffer, parsed before anything else runs.
-                if (!more) {
-                    co_await conn.plain.async_wait(tcp::socket::wait_read, asio::redirect_error(asio::use_awaitable, ec));
-                    if (ec)
-                        break;
+                const TLSSocket::Result step = conn.tls->read(impl->receive.get(), sharedReceiveBytes);
+                if (step.want != TLSSocket::Want::nothing) {
+                    more = false;
+                    awaited = waitFor(step.want);
+                    continue;
                 }
-                n = conn.plain.read_some(asio::buffer(impl->receive.get(), sharedReceiveBytes), ec);
+                awaited = tcp::socket::wait_read;
+                ec = step.error;
+                n = step.bytes;
+                more = conn.tls->mayRead();
+            } else {
+                n = conn.socket.read_some(asio::buffer(impl->receive.get(), sharedReceiveBytes), ec);
                 if (ec == asio::error::would_block || ec == asio::error::try_again) {
                     ec = {};
                     more = false;
                     continue;
                 }
                 more = n == sharedReceiveBytes;
-                data = impl->receive.get();
             }
             if (ec)
                 break;
-            if (parse(ex, data, n))
+            if (parse(ex, impl->receive.get(), n))
                 break;
         }
         if (ec && endsLikeEOF(ec)) {
@@ -821,6 +906,8 @@ asio::awaitable<HTTPResponse> AsioTransport::send(HTTPRequest request)
         if (ex.failure)
             std::rethrow_exception(ex.failure);
         if (ex.complete) {
+            if (tls)
+                conn.tls->keepSession(origin->session);
             HTTPResponse response = std::move(ex.response);
             if (!endsLikeEOF(ec) && ex.leftover == 0 && llhttp_should_keep_alive(&ex.parser))
                 impl->keep(*origin, std::move(ex.conn));
