@@ -166,11 +166,6 @@ void TLSSocket::resume(const TLSSession& session)
     }
 }
 
-bool TLSSocket::resumed() const
-{
-    return SSL_session_reused(ssl_) == 1;
-}
-
 void TLSSocket::keepSession(TLSSession& into)
 {
     const SSL_SESSION* current = SSL_get_session(ssl_);

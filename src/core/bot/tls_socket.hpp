@@ -68,8 +68,6 @@ public:
     // Offers the session to resume; before the handshake.
     void resume(const TLSSession& session);
     Result handshake();
-    // Whether the handshake resumed a session.
-    bool resumed() const;
     // Keeps in `into` the session the server last gave for resuming, where it is a new one.
     void keepSession(TLSSession& into);
 
