@@ -384,23 +384,53 @@ std::size_t writeTLSNow(TLSSocket& tls, std::string_view bytes, TLSSocket::Resul
     return written;
 }
 
+// Writes through TLS what it takes at once of the head and the body, a small body in the head's
+// record; the bytes of the two written, and what the rest waits for. Out of line: inlined, its
+// locals would take room in every send's frame.
+[[gnu::noinline]] std::size_t writeTLSAtOnce(TLSSocket& tls, std::string& head, std::string_view body, asio::error_code& ec,
+                           TLSSocket::Want& want)
+{
+    TLSSocket::Result last;
+    std::size_t written = 0;
+    if (body.size() <= tlsOneWriteBytes) {
+        const std::size_t headBytes = head.size();
+        head.append(body);
+        written = writeTLSNow(tls, head, last);
+        head.resize(headBytes);
+    } else {
+        written = writeTLSNow(tls, head, last);
+        if (written == head.size())
+            written += writeTLSNow(tls, body, last);
+    }
+    ec = last.error;
+    want = last.want;
+    return written;
+}
+
 // The paths a plain request seldom or never takes have frames of their own, so that the frame of
 // every send in flight stays small.
 
-// Writes what a plain socket did not take at once.
-asio::awaitable<asio::error_code> writeAll(Connection& conn, std::string bytes)
+// Writes what the socket did not take at once, from `written` bytes into the head and the body on.
+// The rest of the head is copied before anything is awaited (its buffer is every send's); the body
+// is the caller's, alive for the whole send.
+asio::awaitable<asio::error_code> writeRest(Connection& conn, const std::string& head, std::size_t written,
+                                            std::string_view body, TLSSocket::Want want)
 {
+    // A TLS write taken up again must offer the bytes its record was made of: a small body went in
+    // the head's record, so it is copied with it.
+    const bool together = !conn.tls || body.size() <= tlsOneWriteBytes;
+    std::string rest = written < head.size() ? head.substr(written) : std::string();
+    body.remove_prefix(written - std::min(written, head.size()));
+    if (together) {
+        rest.append(body);
+        body = {};
+    }
     asio::error_code ec;
-    co_await asio::async_write(conn.socket, asio::buffer(bytes), asio::redirect_error(asio::use_awaitable, ec));
-    co_return ec;
-}
-
-// Writes through TLS what it did not take at once: the rest of the head (a copy: the head's buffer
-// is every send's), then the rest of the body (the caller's, alive for the whole send).
-asio::awaitable<asio::error_code> writeTLS(Connection& conn, std::string head, std::string_view body, TLSSocket::Want want)
-{
-    asio::error_code ec;
-    for (std::string_view part : {std::string_view(head), body}) {
+    if (!conn.tls) {
+        co_await asio::async_write(conn.socket, asio::buffer(rest), asio::redirect_error(asio::use_awaitable, ec));
+        co_return ec;
+    }
+    for (std::string_view part : {std::string_view(rest), body}) {
         while (!part.empty()) {
             if (want != TLSSocket::Want::nothing) {
                 co_await conn.socket.async_wait(waitFor(want), asio::redirect_error(asio::use_awaitable, ec));
@@ -831,28 +861,18 @@ asio::awaitable<HTTPResponse> AsioTransport::send(HTTPRequest request)
         // Written at once where the socket takes it; what it does not take is copied and awaited.
         impl->writeHead(request, *origin, target.pathAndQuery);
         asio::error_code ec;
-        if (!tls) {
+        auto want = TLSSocket::Want::nothing; // what TLS waits for, writing and then reading
+        std::size_t written = 0;
+        if (tls) {
+            written = writeTLSAtOnce(*conn.tls, impl->head, body, ec, want);
+        } else {
             const std::array<asio::const_buffer, 2> both{asio::buffer(impl->head), asio::buffer(body)};
-            const std::size_t written = conn.socket.write_some(both, ec);
+            written = conn.socket.write_some(both, ec);
             if (ec == asio::error::would_block || ec == asio::error::try_again)
                 ec = {};
-            if (!ec && written < impl->head.size() + body.size()) {
-                std::string rest = written < impl->head.size() ? impl->head.substr(written) : std::string();
-                rest.append(body.substr(written - std::min(written, impl->head.size())));
-                ec = co_await writeAll(conn, std::move(rest));
-            }
-        } else {
-            // A small body goes in the head's record.
-            std::string& head = impl->head;
-            const bool together = body.size() <= tlsOneWriteBytes;
-            if (together)
-                head.append(body);
-            TLSSocket::Result last;
-            const std::size_t written = writeTLSNow(*conn.tls, head, last);
-            ec = last.error;
-            if (!ec && (written < head.size() || !together))
-                ec = co_await writeTLS(conn, head.substr(written), together ? std::string_view() : body, last.want);
         }
+        if (!ec && written < impl->head.size() + body.size())
+            ec = co_await writeRest(conn, impl->head, written, body, want);
         if (ec) {
             if (reused && !ex.timedOut && ec != asio::error::operation_aborted) {
                 ex.conn.reset();
@@ -864,22 +884,21 @@ asio::awaitable<HTTPResponse> AsioTransport::send(HTTPRequest request)
         // Readiness first, then the bytes into the shared buffer, parsed before anything else runs.
         ex.beginAnswer();
         bool more = tls && conn.tls->mayRead(); // the socket, or OpenSSL, may hold more than was read
-        auto awaited = tcp::socket::wait_read;
+        want = TLSSocket::Want::nothing;
         for (;;) {
             if (!more) {
-                co_await conn.socket.async_wait(awaited, asio::redirect_error(asio::use_awaitable, ec));
+                co_await conn.socket.async_wait(waitFor(want), asio::redirect_error(asio::use_awaitable, ec));
                 if (ec)
                     break;
             }
             std::size_t n = 0;
             if (tls) {
                 const TLSSocket::Result step = conn.tls->read(impl->receive.get(), sharedReceiveBytes);
-                if (step.want != TLSSocket::Want::nothing) {
+                want = step.want;
+                if (want != TLSSocket::Want::nothing) {
                     more = false;
-                    awaited = waitFor(step.want);
                     continue;
                 }
-                awaited = tcp::socket::wait_read;
                 ec = step.error;
                 n = step.bytes;
                 more = conn.tls->mayRead();

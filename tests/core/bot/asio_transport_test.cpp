@@ -258,3 +258,30 @@ TEST(AsioTransport, ASessionOfOneHostIsNeverResumedWithAnother)
     }
     EXPECT_EQ(server.requests().size(), 2u);
 }
+
+// A request body larger than the socket takes goes out record by record as the server reads, the
+// head's record and every one after it offered again whole where the socket took only part of it.
+TEST(AsioTransport, ATLSRequestLargerThanTheSocketTakesArrivesWhole)
+{
+    const test::TrustedCertificates trusted("DNS:localhost,IP:127.0.0.1");
+    std::string body(8 * 1024 * 1024, 'b');
+    for (std::size_t i = 0; i < body.size(); i += 4093)
+        body[i] = static_cast<char>('a' + i % 26);
+    RawServer server(
+        [](RawPeer& peer) {
+            std::this_thread::sleep_for(200ms); // the socket fills up meanwhile
+            while (peer.readRequest())
+                if (!peer.write(okAnswer))
+                    return;
+        },
+        trusted.certificates.serverContext());
+    asio::io_context ctx;
+    AsioTransport transport(ctx);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(runBlocking(ctx, transport.send({server.url("/r", "localhost"), "POST", {}, body, 20000})).body, "ok");
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    for (const auto& request : seen)
+        EXPECT_TRUE(request.bytes.size() > body.size() && request.bytes.compare(request.bytes.size() - body.size(), body.size(), body) == 0);
+    EXPECT_EQ(server.connections(), 1);
+}
