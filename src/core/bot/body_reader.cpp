@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/store/json_text.hpp"
+#include "core/text/hex.hpp"
 
 namespace velmora::BodyReader {
 
@@ -37,17 +38,6 @@ struct Node {
 bool isDigit(unsigned char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Strict JSON as nlohmann's parser takes it: an optional UTF-8 byte order mark, white space of
@@ -232,7 +222,7 @@ private:
             return -1;
         int unit = 0;
         for (int i = 0; i < 4; ++i) {
-            const int h = hexValue(p_[i]);
+            const int h = Hex::value(p_[i]);
             if (h < 0)
                 return -1;
             unit = unit * 16 + h;
@@ -417,7 +407,7 @@ std::uint32_t unitAt(std::string_view raw, std::size_t at)
 {
     std::uint32_t unit = 0;
     for (std::size_t i = at; i < at + 4; ++i)
-        unit = unit * 16 + static_cast<std::uint32_t>(hexValue(static_cast<unsigned char>(raw[i])));
+        unit = unit * 16 + static_cast<std::uint32_t>(Hex::value(static_cast<unsigned char>(raw[i])));
     return unit;
 }
 

@@ -11,6 +11,7 @@
 #include "core/store/file_util.hpp"
 #include "core/store/random.hpp"
 #include "core/store/shortcut_artifacts.hpp"
+#include "core/text/hex.hpp"
 #include "core/text/text.hpp"
 
 namespace velmora {
@@ -41,17 +42,6 @@ void retire(TokenRecord& record, double at)
 {
     record.state = TokenState::retired;
     record.retiredAt = at;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -189,8 +179,8 @@ std::string TokenStore::bytesFromHex(std::string_view hex)
     std::string out;
     out.reserve(hex.size() / 2);
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        const int high = hexDigit(hex[i]);
-        const int low = hexDigit(hex[i + 1]);
+        const int high = Hex::value(static_cast<unsigned char>(hex[i]));
+        const int low = Hex::value(static_cast<unsigned char>(hex[i + 1]));
         if (high < 0 || low < 0)
             return {};
         out += static_cast<char>(high * 16 + low);
