@@ -114,14 +114,12 @@ std::string TurnsBox::text() const
 
 void Flag::set()
 {
-    std::lock_guard guard(lock_);
-    set_ = true;
+    set_.store(true);
 }
 
 bool Flag::isSet() const
 {
-    std::lock_guard guard(lock_);
-    return set_;
+    return set_.load();
 }
 
 namespace {

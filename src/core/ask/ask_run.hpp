@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -85,8 +86,7 @@ public:
     bool isSet() const;
 
 private:
-    mutable std::mutex lock_;
-    bool set_ = false;
+    std::atomic<bool> set_ { false };
 };
 
 // A turn state that is working on something (absent: not busy).

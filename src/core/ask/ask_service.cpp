@@ -73,23 +73,25 @@ AskWorker::Outcome lastResort(const AskWorker::Input& in, const std::exception_p
     return std::make_unique<AskResult>(AskWorker::finish(in, AskWorker::failureEnding(in, failure)));
 }
 
-// The question's watchdog and hang-up hook, both stopping its worker through the racers.
+// The question's watchdog and hang-up hook, both stopping its worker through the racers; the
+// hook's signal is held until the hook is removed.
 struct Watch {
     std::shared_ptr<Racers> racers;
+    std::shared_ptr<CancelSignal> signal;
     SignalHook hook;
 };
 
 Watch watched(const AskWorker::Input& in, const asio::any_io_executor& executor, std::int64_t budgetMs,
-              const std::shared_ptr<CancelSignal>& signal)
+              std::shared_ptr<CancelSignal> signal)
 {
-    Watch w { std::make_shared<Racers>(executor, in.run), {} };
+    Watch w { std::make_shared<Racers>(executor, in.run), std::move(signal), {} };
     w.racers->watchdog.expires_after(WaitTime::clampMs(budgetMs));
     w.racers->watchdog.async_wait([racers = w.racers](const asio::error_code& ec) {
         if (!ec)
             racers->stopWorker(Abort::deadline);
     });
-    if (signal)
-        w.hook = SignalHook(*signal, signal->onCancel([racers = w.racers, executor] {
+    if (w.signal)
+        w.hook = SignalHook(*w.signal, w.signal->onCancel([racers = w.racers, executor] {
                                 racers->run->setAbort(Abort::disconnect);
                                 LoopPost::post(executor, [racers] { racers->stopWorker(Abort::disconnect); });
                             }));
@@ -134,7 +136,7 @@ std::shared_ptr<AskWorker::Input> AskService::admit(AskRequest& request, std::un
         AskWorker::Input in;
         in.request.botKey = request.botKey;
         in.requestId = std::move(requestId);
-        in.log = opt_.log;
+        in.log = &opt_.log;
         in.askStart = start;
         in.qLen = qLen;
         refusal = std::make_unique<AskResult>(AskWorker::finish(in, AskWorker::Ending { outcome, std::move(text) }));
@@ -169,10 +171,10 @@ std::shared_ptr<AskWorker::Input> AskService::admit(AskRequest& request, std::un
     in->messages = &messages;
     in->bot = AskWorker::Target { bot->name, bot->sessionId, bot->strictEcho, bot->style };
     in->warmMaxPages = opt_.warmMaxPages;
-    in->onCredential = opt_.onCredential;
+    in->onCredential = &opt_.onCredential;
     in->pollMs = settings.pollMs;
     in->maxSpoken = settings.maxSpoken(code(request.lang));
-    in->log = opt_.log;
+    in->log = &opt_.log;
     in->askStart = start;
     in->qLen = qLen;
     in->question = question;
@@ -181,16 +183,47 @@ std::shared_ptr<AskWorker::Input> AskService::admit(AskRequest& request, std::un
 }
 
 // The request waits on the heap rather than as a parameter in the question's frame, which would
-// keep room for it until the answer; it moves into the worker's input when admitted.
+// keep room for it until the answer; what the worker reads of it moves into the worker's input when
+// admitted.
 asio::awaitable<AskResult> AskService::ask(AskRequest request)
 {
     return askHeld(std::make_unique<AskRequest>(std::move(request)));
 }
 
+asio::awaitable<void> AskService::takeSession(AskWorker::Input& in)
+{
+    if (opt_.bdk)
+        in.session = co_await opt_.bdk();
+}
+
+void AskService::takeRequest(AskWorker::Input& in, AskRequest& request)
+{
+    // The key only ever serves as a secret from here on: it moves there rather than being copied.
+    in.secrets.push_back(in.session ? std::move(in.session->key) : std::string());
+    in.secrets.insert(in.secrets.end(), std::make_move_iterator(request.redact.begin()),
+                      std::make_move_iterator(request.redact.end()));
+    AskWorker::Asked& asked = in.request;
+    asked.botKey = std::move(request.botKey);
+    asked.lang = request.lang;
+    asked.test = request.test;
+    asked.turn = request.turn;
+    asked.waitIdleMs = request.waitIdleMs;
+    asked.stillGranted = std::move(request.stillGranted);
+}
+
+void AskService::settle(const AskWorker::Input& in, bool answered)
+{
+    inFlight_.erase(in.bot.sessionId);
+    queueCursor(in.request.botKey, in.bot.sessionId, in.run->position());
+    if (answered && opt_.traceIdle.maxMs >= 1 && in.session)
+        startTrace(in.request.botKey, in.bot.sessionId, in.requestId, in.run->position(), in.session->client);
+}
+
+// Only what the question needs while it waits stays in this frame: the work between the waits is
+// done in plain functions.
 asio::awaitable<AskResult> AskService::askHeld(std::unique_ptr<AskRequest> held)
 {
     auto self = shared_from_this();
-    // Only what the question needs while it waits stays in this frame.
     std::int64_t budgetMs = 0;
     std::shared_ptr<AskWorker::Input> in;
     {
@@ -201,20 +234,13 @@ asio::awaitable<AskResult> AskService::askHeld(std::unique_ptr<AskRequest> held)
     }
 
     try {
-        if (opt_.bdk)
-            in->session = co_await opt_.bdk();
+        co_await takeSession(*in);
     } catch (...) {
         in->session.reset(); // a provider failure counts as no key
     }
-    in->secrets.push_back(in->session ? in->session->key : std::string());
-    in->secrets.insert(in->secrets.end(), std::make_move_iterator(held->redact.begin()),
-                       std::make_move_iterator(held->redact.end()));
-    in->request = std::move(*held);
+    takeRequest(*in, *held);
+    Watch watch = watched(*in, executor_, budgetMs, std::move(held->signal));
     held.reset();
-    // The worker reads the trimmed question and the secrets; these copies would only be held.
-    in->request.redact = {};
-    in->request.text = {};
-    Watch watch = watched(*in, executor_, budgetMs, in->request.signal);
     AskWorker::Outcome result;
     try {
         result = co_await asio::co_spawn(executor_, AskWorker::run(in),
@@ -226,11 +252,7 @@ asio::awaitable<AskResult> AskService::askHeld(std::unique_ptr<AskRequest> held)
     watch.racers->done = true;
     watch.racers->watchdog.cancel();
     watch.hook.remove();
-    inFlight_.erase(in->bot.sessionId);
-
-    queueCursor(in->request.botKey, in->bot.sessionId, in->run->position());
-    if (result->outcome == "answered" && opt_.traceIdle.maxMs >= 1 && in->session)
-        startTrace(in->request.botKey, in->bot.sessionId, in->requestId, in->run->position(), in->session->client);
+    settle(*in, result->outcome == "answered");
     co_return std::move(*result);
 }
 

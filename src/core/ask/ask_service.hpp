@@ -79,6 +79,12 @@ private:
     // The question's worker input, or none and the refusal's result; refreshes the stores first.
     std::shared_ptr<AskWorker::Input> admit(AskRequest& request, std::unique_ptr<AskResult>& refusal, std::int64_t& budgetMs);
     asio::awaitable<AskResult> askHeld(std::unique_ptr<AskRequest> request);
+    // The question's session from the provider.
+    asio::awaitable<void> takeSession(AskWorker::Input& in);
+    // Moves into the input what the worker needs of the request, and the secrets.
+    static void takeRequest(AskWorker::Input& in, AskRequest& request);
+    // After the worker's result: the bot is free again, its cursor is queued, a trace may start.
+    void settle(const AskWorker::Input& in, bool answered);
     void queueCursor(const std::string& key, const std::string& sessionId, Position position);
     void startTrace(const std::string& key, const std::string& sessionId, std::string requestId, Position from,
                     std::shared_ptr<BdkClient> client);

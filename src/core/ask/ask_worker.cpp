@@ -157,44 +157,86 @@ Ending spokenAnswer(const Input& in, const Decision::Accept& accepted)
 // co_await makes turned off, and turns it back on as its first step: a pending cancel throws at the
 // phase's first wait, exactly where it would if the phase's code stood in its caller.
 
-// The question's session holds the client for as long as the question runs, so a client that returns
-// as soon as the question is cancelled is called as it is.
-asio::awaitable<HistoryPage> readPageOf(const Input& in, std::string after)
+using PagePtr = std::unique_ptr<HistoryPage>;
+
+// One page of the bot's history, on the heap. The question's session holds the client for as long as
+// the question runs, so a client that returns as soon as the question is cancelled is called as it
+// is; another is raced against the cancellation and kept alive until its call ends.
+asio::awaitable<PagePtr> pageOf(const Input& in, const std::string& after)
 {
     const auto& client = in.session->client;
     if (client->returnsWhenCancelled())
-        return client->getEntries(in.bot.sessionId, std::move(after));
-    return readPage(client, in.bot.sessionId, std::move(after));
+        return client->getEntriesOnHeap(in.bot.sessionId, after);
+    return Deadline::run(WaitTime::maxMs, callOwned(client, [sessionId = in.bot.sessionId, after](BdkClient& c) {
+                             return c.getEntriesOnHeap(sessionId, after);
+                         }));
 }
 
-// A read on from the question's position; the position is copied into the read's own frame.
-asio::awaitable<void> readOn(const Input& in, SyncResult& out, std::int64_t maxPages, const OnEntries& onEntries,
-                             const FetchPage& fetchPage, const OnProgress& onProgress = {})
+// A page read before the send: read again after a network or upstream failure. `after` stays
+// where it is until the read ends.
+asio::awaitable<PagePtr> retriedPageOf(const Input& in, const std::string& after)
+{
+    return retrying<PagePtr>(readRetries, [&in, &after]() { return pageOf(in, after); });
+}
+
+// A read on from the question's position.
+HistoryRead readFromPosition(const Input& in, std::int64_t maxPages)
 {
     Position pos = in.run->position();
-    return syncInto(out, std::move(pos.cursor), std::move(pos.maxSeq), maxPages, onEntries, fetchPage, onProgress);
+    return HistoryRead(std::move(pos.cursor), pos.maxSeq, maxPages);
 }
 
-// The reads before the send, each page retried.
-FetchPage retriedReads(const Input& in)
+void keepPosition(AskRun& run, const HistoryRead& read)
 {
-    return [&in](std::string after) {
-        return retrying<HistoryPage>(readRetries, [&in, after]() { return readPageOf(in, after); });
-    };
+    run.setPosition({ read.cursor(), read.maxSeq() });
 }
 
 // Notes a message of the user's own when a busy bot may be waited for.
-OnEntries userWatch(const Input& in)
-{
-    if (in.request.waitIdleMs < 1)
-        return {};
-    return [flag = in.flag.get()](const std::vector<Entry>& entries) {
+struct UserWatch {
+    const Input& in;
+    void operator()(const std::vector<Entry>& entries) const
+    {
+        if (in.request.waitIdleMs < 1)
+            return;
         for (const auto& e : entries)
             if (e.role == "user") {
-                flag->set();
+                in.flag->set();
                 return;
             }
-    };
+    }
+};
+
+// Holds what a poll reads, in the form the reply decision needs. Kept out of line: inlined into the
+// read's loop, its vector would take room in the read's frame while it waits.
+struct HoldReplies {
+    HeldEntries& replies;
+    std::string_view requestId;
+    [[gnu::noinline]] void operator()(const std::vector<Entry>& entries) const
+    {
+        std::vector<Entry> forms;
+        forms.reserve(entries.size());
+        for (const auto& e : entries)
+            forms.push_back(decisionForm(e, requestId));
+        replies.appendNew(std::move(forms));
+    }
+};
+
+// Reads pages on from `read`'s cursor to the history's end, each shown to `look` before it is taken
+// in, and returns the last one. Each page waits on the heap, so that no frame of the read keeps room
+// for one; before the send, a page whose read fails is read again.
+template <class Look>
+asio::awaitable<PagePtr> readToEnd(const Input& in, HistoryRead& read, bool retried, Look look)
+{
+    for (;;) {
+        PagePtr page;
+        if (retried)
+            page = co_await retriedPageOf(in, read.cursor());
+        else
+            page = co_await pageOf(in, read.cursor());
+        look(page->entries);
+        if (read.take(*page))
+            co_return page;
+    }
 }
 
 // The baseline read: whether the bot is busy.
@@ -206,17 +248,17 @@ asio::awaitable<bool> baseline(const Input& in)
     // of 0) reached no operation of ours yet: the first call notices it without reading.
     if (cancelled(co_await asio::this_coro::cancellation_state) || run.abort())
         throwAborted();
-    SyncResult synced;
-    co_await readOn(in, synced, in.warmMaxPages, userWatch(in), retriedReads(in));
+    HistoryRead read = readFromPosition(in, in.warmMaxPages);
+    const bool busy = isBusy((co_await readToEnd(in, read, true, UserWatch { in }))->turn);
     // Reporting the key is no wait: a cancel that came with the last page is noticed at the next
     // wait, after the key and the position have been taken in (asio would throw at any co_await).
     co_await asio::this_coro::throw_if_cancelled(false);
-    if (in.onCredential)
-        co_await in.onCredential(in.session->generation, true);
+    if (in.onCredential && *in.onCredential)
+        co_await (*in.onCredential)(in.session->generation, true);
     co_await asio::this_coro::throw_if_cancelled(true);
-    run.setPosition({ synced.cursor, synced.maxSeq });
+    keepPosition(run, read);
     run.mark("baseline_ms");
-    co_return isBusy(synced.turn);
+    co_return busy;
 }
 
 // Waits for a busy bot as long as the question allows: the question's ending when the user spoke
@@ -229,19 +271,17 @@ asio::awaitable<Closing> awaitIdle(const Input& in, bool& busy)
     const auto end = std::chrono::steady_clock::now() + WaitTime::clampMs(in.request.waitIdleMs);
     if (in.flag->isSet())
         co_return busyEnding(in, true);
-    const OnEntries watch = userWatch(in);
-    const FetchPage fetch = retriedReads(in);
-    SyncResult synced;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
         if (!busy || left <= 0)
             break;
         co_await Pause::forMs(std::min<std::int64_t>(left, std::max<std::int64_t>(pollMs, 1)));
-        co_await readOn(in, synced, in.warmMaxPages, watch, fetch);
-        run.setPosition({ synced.cursor, synced.maxSeq });
+        HistoryRead read = readFromPosition(in, in.warmMaxPages);
+        const bool stillBusy = isBusy((co_await readToEnd(in, read, true, UserWatch { in }))->turn);
+        keepPosition(run, read);
         if (in.flag->isSet())
             co_return busyEnding(in, true);
-        busy = isBusy(synced.turn);
+        busy = stillBusy;
     }
     run.mark("idle_wait_ms");
     co_return nullptr;
@@ -269,22 +309,28 @@ asio::awaitable<Closing> beforeSend(const Input& in)
     co_return nullptr;
 }
 
+// One attempt at sending the question. The message is written anew for each attempt and handed
+// to the client, so that no copy of it waits in a frame while the service takes it; a call that
+// may outlive the attempt owns copies of what it sends.
+asio::awaitable<SendResult> sendOnce(const Input& in)
+{
+    std::string envelope = Envelope::build(in.requestId, in.question, in.request.lang, in.bot.strictEcho, in.bot.style,
+                                           in.request.test, in.request.turn);
+    const auto& client = in.session->client;
+    if (client->returnsWhenCancelled())
+        return client->sendMessage(in.bot.sessionId, in.requestId, std::move(envelope));
+    return Deadline::run(WaitTime::maxMs, callOwned(client, [sessionId = in.bot.sessionId, id = in.requestId,
+                                                             envelope = std::move(envelope)](BdkClient& c) {
+                             return c.sendMessage(sessionId, id, envelope);
+                         }));
+}
+
 // The send: an ending when the service did not take the message, none when the answer is awaited.
 asio::awaitable<Closing> send(const Input& in)
 {
     co_await asio::this_coro::throw_if_cancelled(true);
     in.run->setSent();
-    const std::string envelope = Envelope::build(in.requestId, in.question, in.request.lang, in.bot.strictEcho,
-                                                 in.bot.style, in.request.test, in.request.turn);
-    // The call may outlive this frame when the task is cancelled: it owns copies of what it sends.
-    const SendResult sent = co_await retrying<SendResult>(sendRetries, [&]() {
-        const auto& client = in.session->client;
-        if (client->returnsWhenCancelled())
-            return client->sendMessage(in.bot.sessionId, in.requestId, envelope);
-        return Deadline::run(WaitTime::maxMs, callOwned(client, [sessionId = in.bot.sessionId, id = in.requestId, envelope](BdkClient& c) {
-                                 return c.sendMessage(sessionId, id, envelope);
-                             }));
-    });
+    const SendResult sent = co_await retrying<SendResult>(sendRetries, [&in]() { return sendOnce(in); });
     in.run->mark("sent_ms");
     if (sent.delivery
         && std::find(acceptedDeliveries.begin(), acceptedDeliveries.end(), *sent.delivery) == acceptedDeliveries.end()) {
@@ -330,33 +376,25 @@ asio::awaitable<bool> poll(const Input& in, HeldEntries& replies, int& idlePolls
 {
     co_await asio::this_coro::throw_if_cancelled(true);
     AskRun& run = *in.run;
-    std::vector<Entry> read;
-    Position reached = run.position();
-    SyncResult synced;
+    std::optional<HistoryRead> read;
+    char code = '?';
     std::exception_ptr failure;
     try {
-        co_await readOn(
-            in, synced, pollMaxPages,
-            [&](const std::vector<Entry>& es) {
-                for (const auto& e : es)
-                    read.push_back(decisionForm(e, in.requestId));
-            },
-            [&in](std::string after) { return readPageOf(in, std::move(after)); },
-            [&reached](const std::string& cursor, const std::string& maxSeq) { reached = { cursor, maxSeq }; });
+        read.emplace(readFromPosition(in, pollMaxPages));
+        code = turnCode((co_await readToEnd(in, *read, false, HoldReplies { replies, in.requestId }))->turn);
     } catch (...) {
         failure = std::current_exception();
     }
-    replies.appendNew(std::move(read));
     if (!failure) {
-        run.setPosition({ synced.cursor, synced.maxSeq });
-        const char code = turnCode(synced.turn);
+        keepPosition(run, *read);
         in.turns->add(code);
         idlePolls = code == 'I' ? idlePolls + 1 : 0;
         co_return true;
     }
     // What a failed poll read is held: the next one goes on after its last page, so more pages
     // than one poll may read are read over several polls and an answer among them is reached.
-    run.setPosition(reached);
+    if (read && read->movedOn())
+        keepPosition(run, *read);
     const bool auth = bdkKind(failure) == BdkError::Kind::auth;
     if (cancelled(co_await asio::this_coro::cancellation_state) || run.abort() || auth)
         std::rethrow_exception(failure);
@@ -426,12 +464,12 @@ asio::awaitable<Outcome> closeFailed(const Input& in, std::exception_ptr failure
 {
     bool authRefused = false;
     Closing ending = failureClosing(in, failure, &authRefused);
-    if (authRefused && in.onCredential) {
+    if (authRefused && in.onCredential && *in.onCredential) {
         // The outcome is settled; a cancel arriving now must not cut the report short.
         co_await asio::this_coro::reset_cancellation_state();
         co_await asio::this_coro::throw_if_cancelled(false);
         try {
-            co_await in.onCredential(in.session->generation, false);
+            co_await (*in.onCredential)(in.session->generation, false);
         } catch (...) {
         }
     }
@@ -470,7 +508,8 @@ asio::awaitable<T> retrying(int times, std::function<asio::awaitable<T>()> opera
     }
 }
 
-template asio::awaitable<HistoryPage> retrying<HistoryPage>(int, std::function<asio::awaitable<HistoryPage>()>);
+template asio::awaitable<std::unique_ptr<HistoryPage>> retrying<std::unique_ptr<HistoryPage>>(
+    int, std::function<asio::awaitable<std::unique_ptr<HistoryPage>>()>);
 template asio::awaitable<SendResult> retrying<SendResult>(int, std::function<asio::awaitable<SendResult>()>);
 
 AskResult finish(const Input& in, Ending ending)
@@ -499,8 +538,8 @@ AskResult finish(const Input& in, Ending ending)
         event.insert_or_assign(key, ms);
     for (auto& [key, value] : ending.extra)
         event.insert_or_assign(key, std::move(value));
-    if (in.log)
-        in.log(std::move(event));
+    if (in.log && *in.log)
+        (*in.log)(std::move(event));
 
     AskResult result;
     result.text = std::move(ending.text);

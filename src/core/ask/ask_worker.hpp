@@ -38,9 +38,19 @@ struct Target {
     StyleHint style;
 };
 
+// What the worker reads of the question's request.
+struct Asked {
+    std::string botKey;
+    ReplyLang lang = ReplyLang::en;
+    bool test = false;
+    std::optional<int> turn;
+    std::int64_t waitIdleMs = 0;
+    std::function<asio::awaitable<bool>()> stillGranted;
+};
+
 // Everything fixed for one question.
 struct Input {
-    AskRequest request;
+    Asked request;
     std::string question; // trimmed
     std::string requestId;
     std::shared_ptr<AskRun> run;
@@ -50,12 +60,13 @@ struct Input {
     const Messages* messages = nullptr;
     Target bot;
     std::int64_t warmMaxPages = 20;
-    OnCredential onCredential;
+    // The service's own, which outlives the question; may be null.
+    const OnCredential* onCredential = nullptr;
     std::int64_t pollMs = 500;
     std::int64_t maxSpoken = 600;
     std::vector<std::string> secrets;
-    // For the closing step.
-    LogFn log;
+    // For the closing step: the service's own, or null.
+    const LogFn* log = nullptr;
     std::chrono::steady_clock::time_point askStart;
     std::int64_t qLen = 0;
 };

@@ -1,6 +1,7 @@
 #include "core/bot/bdk_client.hpp"
 
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "core/store/json_field.hpp"
 
@@ -41,6 +42,12 @@ void from_json(const nlohmann::json& j, SendResult& out)
     if (!it->is_string())
         throw DecodeError("expected delivery to be a string");
     out.delivery = it->get<std::string>();
+}
+
+asio::awaitable<std::unique_ptr<HistoryPage>> BdkClient::getEntriesOnHeap(std::string sessionId,
+                                                                          std::string afterUpdatedSeq)
+{
+    co_return std::make_unique<HistoryPage>(co_await getEntries(std::move(sessionId), std::move(afterUpdatedSeq)));
 }
 
 } // namespace velmora

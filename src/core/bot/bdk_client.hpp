@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,11 @@ public:
     virtual asio::awaitable<HistoryPage> getEntries(std::string sessionId, std::string afterUpdatedSeq) = 0;
     virtual asio::awaitable<SendResult> sendMessage(std::string sessionId, std::string messageId,
                                                     std::string text) = 0;
+    // The same read as getEntries, its page handed over on the heap (never null): a caller that
+    // waits on it keeps a pointer in its frame rather than room for a page. The default awaits
+    // getEntries.
+    virtual asio::awaitable<std::unique_ptr<HistoryPage>> getEntriesOnHeap(std::string sessionId,
+                                                                            std::string afterUpdatedSeq);
     // Whether every call returns at once when the awaiting task is cancelled, so that a caller who
     // must stop waiting then needs no guard of its own around the call.
     virtual bool returnsWhenCancelled() const { return false; }

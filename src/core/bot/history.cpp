@@ -13,50 +13,56 @@ HistoryTooLongError::HistoryTooLongError(std::int64_t maxPages)
 {
 }
 
+HistoryRead::HistoryRead(std::string cursor, std::string_view maxSeq, std::int64_t maxPages)
+    : cursor_(std::move(cursor))
+    , best_(Seq::parse(maxSeq))
+    , maxPages_(maxPages)
+{
+    if (maxPages < 1)
+        throw HistoryTooLongError(maxPages);
+}
+
+bool HistoryRead::takeIn(const HistoryPage& page, const OnProgress* onProgress)
+{
+    // Every seq is read before any is taken in, so that a malformed one leaves the read where it was.
+    std::optional<Seq> greatest;
+    for (const auto& entry : page.entries) {
+        Seq seq = Seq::parse(entry.seq);
+        if (seq > (greatest ? *greatest : best_))
+            greatest = std::move(seq);
+    }
+    if (greatest)
+        best_ = std::move(*greatest);
+    ++pages_;
+    if (page.entries.empty() || page.latestUpdatedSeq == cursor_)
+        return true;
+    cursor_ = page.latestUpdatedSeq;
+    movedOn_ = true;
+    if (onProgress && *onProgress)
+        (*onProgress)(cursor_, best_.description());
+    if (pages_ == maxPages_)
+        throw HistoryTooLongError(maxPages_);
+    return false;
+}
+
 asio::awaitable<SyncResult> syncToEnd(std::string cursor, std::string maxSeq, std::int64_t maxPages,
                                       OnEntries onEntries, FetchPage fetchPage, OnProgress onProgress)
 {
+    HistoryRead read(std::move(cursor), maxSeq, maxPages);
     SyncResult result;
-    std::vector<Entry> entries;
-    const OnEntries collect = [&](const std::vector<Entry>& page) {
-        if (onEntries)
-            onEntries(page);
-        entries.insert(entries.end(), page.begin(), page.end());
-    };
-    co_await syncInto(result, std::move(cursor), std::move(maxSeq), maxPages, collect, fetchPage, onProgress);
-    result.entries = std::move(entries);
-    co_return result;
-}
-
-asio::awaitable<void> syncInto(SyncResult& result, std::string cursor, std::string maxSeq, std::int64_t maxPages,
-                               const OnEntries& onEntries, const FetchPage& fetchPage, const OnProgress& onProgress)
-{
-    Seq best = Seq::parse(maxSeq);
-    if (maxPages < 1)
-        throw HistoryTooLongError(maxPages);
-
-    result = SyncResult {};
-    result.cursor = std::move(cursor);
     for (;;) {
-        HistoryPage page = co_await fetchPage(result.cursor);
+        HistoryPage page = co_await fetchPage(read.cursor());
         result.turn = std::move(page.turn);
         if (onEntries)
             onEntries(page.entries);
-        for (const auto& entry : page.entries) {
-            Seq seq = Seq::parse(entry.seq);
-            if (seq > best)
-                best = std::move(seq);
-        }
-        ++result.pages;
-        if (page.entries.empty() || page.latestUpdatedSeq == result.cursor)
+        result.entries.insert(result.entries.end(), page.entries.begin(), page.entries.end());
+        if (read.take(page, onProgress))
             break;
-        if (onProgress)
-            onProgress(page.latestUpdatedSeq, best.description());
-        if (result.pages == maxPages)
-            throw HistoryTooLongError(maxPages);
-        result.cursor = std::move(page.latestUpdatedSeq);
     }
-    result.maxSeq = best.description();
+    result.cursor = read.cursor();
+    result.maxSeq = read.maxSeq();
+    result.pages = read.pages();
+    co_return result;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "core/bot/entries.hpp"
 #include "core/error.hpp"
+#include "core/store/seq.hpp"
 
 // Reading a session's history from a cursor to its end, page by page.
 namespace velmora {
@@ -42,16 +43,44 @@ using OnEntries = std::function<void(const std::vector<Entry>&)>;
 // the canonical greatest seq so far. A read that fails later may be continued from there.
 using OnProgress = std::function<void(const std::string& cursor, const std::string& maxSeq)>;
 
+// One read of a session's history from a cursor to its end, for a caller that fetches the pages
+// itself: each page is fetched with cursor() and handed to take(). The read ends at a page that is
+// empty or leaves the cursor where it was.
+class HistoryRead {
+public:
+    // Fails with SeqError on a malformed maxSeq, then with HistoryTooLongError when maxPages < 1.
+    HistoryRead(std::string cursor, std::string_view maxSeq, std::int64_t maxPages);
+
+    // The cursor the next page is fetched with; once the read has ended, the one its last page was
+    // fetched with.
+    const std::string& cursor() const { return cursor_; }
+    // Canonical text of the greatest entry seq taken in (or of the given maxSeq).
+    std::string maxSeq() const { return best_.description(); }
+    std::int64_t pages() const { return pages_; }
+    // Whether a page moved the read on: then cursor() and maxSeq() are where it may be continued from.
+    bool movedOn() const { return movedOn_; }
+
+    // Takes in the page fetched with cursor(): true when the read ends with it. A page that moves the
+    // read on is reported to onProgress. Fails with SeqError on a malformed seq (taking in nothing of
+    // that page), and with HistoryTooLongError at the maxPages-th page that still moves on (taken in
+    // and reported: the read may be continued after it).
+    bool take(const HistoryPage& page) { return takeIn(page, nullptr); }
+    bool take(const HistoryPage& page, const OnProgress& onProgress) { return takeIn(page, &onProgress); }
+
+private:
+    bool takeIn(const HistoryPage& page, const OnProgress* onProgress);
+
+    std::string cursor_;
+    Seq best_;
+    std::int64_t maxPages_;
+    std::int64_t pages_ = 0;
+    bool movedOn_ = false;
+};
+
 // Fetches pages until one is empty or leaves the cursor where it was; fails with SeqError on a
 // malformed seq, HistoryTooLongError after maxPages pages that still move on, or fetchPage's error.
 asio::awaitable<SyncResult> syncToEnd(std::string cursor, std::string maxSeq, std::int64_t maxPages,
                                       OnEntries onEntries, FetchPage fetchPage, OnProgress onProgress = {});
-// The same read into the caller's `out`, with the callbacks the caller keeps alive until it ends:
-// a reader that waits on the read keeps no second result or copies of the callbacks in a frame. The
-// entries reach the caller only through onEntries (out.entries stays empty). After a failure `out`
-// holds a part of the read, which means nothing.
-asio::awaitable<void> syncInto(SyncResult& out, std::string cursor, std::string maxSeq, std::int64_t maxPages,
-                               const OnEntries& onEntries, const FetchPage& fetchPage, const OnProgress& onProgress = {});
 
 // Entries gathered over several reads of one session, each distinct entry once, in the order first
 // read: a read that failed half-way may have delivered entries that the next one delivers again.

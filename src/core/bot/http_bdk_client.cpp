@@ -111,12 +111,18 @@ void appendQuoted(std::string& out, std::string_view text)
 template <class T>
 std::optional<T> decoded(std::string_view body)
 {
-    if constexpr (std::is_same_v<T, HistoryPage>)
+    if constexpr (std::is_same_v<T, HistoryPage>) {
         return BodyReader::page(body);
-    else if constexpr (std::is_same_v<T, SendResult>)
+    } else if constexpr (std::is_same_v<T, std::unique_ptr<HistoryPage>>) {
+        auto page = BodyReader::page(body);
+        if (!page)
+            return std::nullopt;
+        return std::make_unique<HistoryPage>(std::move(*page));
+    } else if constexpr (std::is_same_v<T, SendResult>) {
         return BodyReader::sendResult(body);
-    else
+    } else {
         return BodyReader::session(body);
+    }
 }
 
 } // namespace
@@ -168,7 +174,7 @@ std::string HTTPBdkClient::json(Fields fields)
     return out;
 }
 
-HTTPRequest HTTPBdkClient::request(const std::string& method, const std::string& path, std::optional<std::string> body) const
+HTTPRequest HTTPBdkClient::request(const char* method, const std::string& path, std::optional<std::string> body) const
 {
     HTTPRequest request;
     request.url = baseURL_ + path;
@@ -188,34 +194,28 @@ HTTPRequest HTTPBdkClient::request(const std::string& method, const std::string&
     return request;
 }
 
-std::string HTTPBdkClient::what(const std::string& method, const std::string& path)
+std::string HTTPBdkClient::what(const char* method, const std::string& path)
 {
-    return "BDK " + method + " " + redact(path);
+    return "BDK " + std::string(method) + " " + redact(path);
 }
 
-// The transport bounds the exchange by the request's time limit and abandons it at once when this
-// task is cancelled; the client adds no timer of its own.
-template <class T>
-asio::awaitable<T> HTTPBdkClient::call(std::string method, std::string path, std::optional<std::string> body) const
+asio::awaitable<HTTPResponse> HTTPBdkClient::exchange(const char* method, const std::string& path,
+                                                      std::optional<std::string>&& body) const
 {
-    // Made in a statement of its own, so that the request moves into the transport's frame and
-    // this frame keeps no copy of it while the exchange runs.
-    auto exchange = transport_->send(request(method, path, std::move(body)));
-    HTTPResponse response;
-    std::exception_ptr failure;
-    try {
-        response = co_await std::move(exchange);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        const auto state = co_await asio::this_coro::cancellation_state;
-        if (state.cancelled() != asio::cancellation_type::none)
-            throw asio::system_error(asio::error::operation_aborted);
-        throw BdkError(what(method, path) + " failed: " + (tooLarge(failure) ? "response too large" : Log::errorName(failure)),
-                       BdkError::Kind::network);
-    }
+    return transport_->send(request(method, path, std::move(body)));
+}
 
+void HTTPBdkClient::failed(const std::exception_ptr& failure, bool cancelled, const char* method, const std::string& path)
+{
+    if (cancelled)
+        throw asio::system_error(asio::error::operation_aborted);
+    throw BdkError(what(method, path) + " failed: " + (tooLarge(failure) ? "response too large" : Log::errorName(failure)),
+                   BdkError::Kind::network);
+}
+
+template <class T>
+T HTTPBdkClient::answer(const HTTPResponse& response, const char* method, const std::string& path)
+{
     const auto s = static_cast<std::int64_t>(response.status);
     if (s < 200 || s > 299) {
         BdkError::Kind kind = BdkError::Kind::request;
@@ -227,11 +227,29 @@ asio::awaitable<T> HTTPBdkClient::call(std::string method, std::string path, std
     }
     try {
         if (auto value = decoded<T>(response.body))
-            co_return std::move(*value);
+            return std::move(*value);
     } catch (const std::exception&) {
         // The reader's own words (and the body) stay out of the message.
     }
     throw BdkError(what(method, path) + " returned an unexpected body", BdkError::Kind::upstream, s);
+}
+
+// The transport bounds the exchange by the request's time limit and abandons it at once when this
+// task is cancelled; the client adds no timer of its own. Only what outlives the exchange is in
+// this frame: the request is made in a plain function and moves into the transport's frame, and
+// the answer is read in another.
+template <class T>
+asio::awaitable<T> HTTPBdkClient::call(const char* method, std::string path, std::optional<std::string> body) const
+{
+    auto sending = exchange(method, path, std::move(body));
+    const asio::cancellation_state state = co_await asio::this_coro::cancellation_state;
+    HTTPResponse response;
+    try {
+        response = co_await std::move(sending);
+    } catch (...) {
+        failed(std::current_exception(), state.cancelled() != asio::cancellation_type::none, method, path);
+    }
+    co_return answer<T>(response, method, path);
 }
 
 // The calls hand back call()'s own coroutine rather than awaiting it in one of their own: one frame
@@ -241,11 +259,20 @@ asio::awaitable<NamedSession> HTTPBdkClient::getOrCreateSession(std::string name
     return call<NamedSession>("POST", "", json({ { "name", name } }));
 }
 
+std::string HTTPBdkClient::entriesPath(std::string_view sessionId, std::string_view afterUpdatedSeq)
+{
+    return "/" + encodeSegment(sessionId) + "/entries?afterUpdatedSeq=" + encodeSegment(afterUpdatedSeq);
+}
+
 asio::awaitable<HistoryPage> HTTPBdkClient::getEntries(std::string sessionId, std::string afterUpdatedSeq)
 {
-    return call<HistoryPage>(
-        "GET", "/" + encodeSegment(sessionId) + "/entries?afterUpdatedSeq=" + encodeSegment(afterUpdatedSeq),
-        std::nullopt);
+    return call<HistoryPage>("GET", entriesPath(sessionId, afterUpdatedSeq), std::nullopt);
+}
+
+asio::awaitable<std::unique_ptr<HistoryPage>> HTTPBdkClient::getEntriesOnHeap(std::string sessionId,
+                                                                              std::string afterUpdatedSeq)
+{
+    return call<std::unique_ptr<HistoryPage>>("GET", entriesPath(sessionId, afterUpdatedSeq), std::nullopt);
 }
 
 asio::awaitable<SendResult> HTTPBdkClient::sendMessage(std::string sessionId, std::string messageId, std::string text)

@@ -30,6 +30,7 @@ public:
     asio::awaitable<NamedSession> getOrCreateSession(std::string name) override;
     asio::awaitable<HistoryPage> getEntries(std::string sessionId, std::string afterUpdatedSeq) override;
     asio::awaitable<SendResult> sendMessage(std::string sessionId, std::string messageId, std::string text) override;
+    asio::awaitable<std::unique_ptr<HistoryPage>> getEntriesOnHeap(std::string sessionId, std::string afterUpdatedSeq) override;
     // The exchange is raced against the caller's cancellation.
     bool returnsWhenCancelled() const override { return true; }
 
@@ -48,10 +49,18 @@ private:
     static std::string json(Fields fields);
     // `body` is the request's JSON text, when it has one.
     template <class T>
-    asio::awaitable<T> call(std::string method, std::string path, std::optional<std::string> body) const;
-    HTTPRequest request(const std::string& method, const std::string& path, std::optional<std::string> body) const;
+    asio::awaitable<T> call(const char* method, std::string path, std::optional<std::string> body) const;
+    // The transport's exchange of the request, not yet awaited.
+    asio::awaitable<HTTPResponse> exchange(const char* method, const std::string& path, std::optional<std::string>&& body) const;
+    HTTPRequest request(const char* method, const std::string& path, std::optional<std::string> body) const;
+    static std::string entriesPath(std::string_view sessionId, std::string_view afterUpdatedSeq);
+    // The failure of an exchange that brought no answer: the caller's cancellation, or a network error.
+    [[noreturn]] static void failed(const std::exception_ptr& failure, bool cancelled, const char* method, const std::string& path);
+    // The call's value from the service's answer, or its error.
+    template <class T>
+    static T answer(const HTTPResponse& response, const char* method, const std::string& path);
     // How a message names the call.
-    static std::string what(const std::string& method, const std::string& path);
+    static std::string what(const char* method, const std::string& path);
 
     std::string key_;
     std::string baseURL_;
