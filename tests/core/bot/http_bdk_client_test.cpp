@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <variant>
 
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/cancellation_signal.hpp>
@@ -156,6 +157,45 @@ TEST_F(WireTest, FailuresOverTheWire)
     const auto rejected = bdkFailure(ctx, session(client(std::string(FakeBdk::rejectedKey))));
     ASSERT_TRUE(rejected);
     EXPECT_EQ(*rejected, BdkError("BDK POST  -> 401", K::auth, 401));
+}
+
+// The read that hands its page over on the heap is the same read: the same page, the same failures.
+TEST_F(WireTest, EntriesOnTheHeapAreTheSameRead)
+{
+    const std::string id = fake.createSession("Work");
+    fake.append(id, "message", "user", "hi");
+    fake.append(id, "send-message", "assistant", "hello", true);
+    using Call = FakeBdk::Call;
+    const std::optional<FakeBdk::Fault> faults[] = {
+        std::nullopt,
+        FakeBdk::Fault { .call = Call::entries, .status = 503, .times = 2 },
+        FakeBdk::Fault { .call = Call::entries, .status = 401, .times = 2 },
+        FakeBdk::Fault { .call = Call::entries, .status = 200, .body = "{\"entries\": [", .times = 2 },
+        FakeBdk::Fault { .call = Call::entries, .status = 200, .body = "[1]", .times = 2 },
+    };
+    const auto outcome = [&](auto call) -> std::variant<HistoryPage, BdkError> {
+        try {
+            return runBlocking(ctx, std::move(call));
+        } catch (const BdkError& e) {
+            return e;
+        }
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault ? fault->body + " " + std::to_string(fault->status.value_or(0)) : "no fault");
+        if (fault)
+            fake.inject(*fault);
+        auto c = client();
+        const auto plain = outcome(c.getEntries(id, "-1"));
+        const auto held = outcome([](HTTPBdkClient c, std::string id) -> asio::awaitable<HistoryPage> {
+            co_return *co_await c.getEntriesOnHeap(std::move(id), "-1");
+        }(c, id));
+        EXPECT_EQ(plain.index(), held.index());
+        EXPECT_EQ(plain, held);
+        if (!fault) {
+            ASSERT_TRUE(std::holds_alternative<HistoryPage>(held));
+            EXPECT_EQ(std::get<HistoryPage>(held).entries.size(), 2u);
+        }
+    }
 }
 
 TEST_F(WireTest, TheCallLimitEndsAStalledExchange)
