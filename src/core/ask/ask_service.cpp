@@ -273,6 +273,9 @@ void AskService::queueCursor(const std::string& key, const std::string& sessionI
     persisting_ = finished;
     auto write = [](std::shared_ptr<AskService> self, std::shared_ptr<CancelSignal> previous, std::string key,
                     std::string sessionId, Position position) -> asio::awaitable<void> {
+        // Begun once the caller has gone on: a question's result does not wait for the file work a
+        // write starts with. Posts run in the order queued.
+        co_await asio::post(self->executor_, asio::use_awaitable);
         // Writes are stored in the order they were queued, and each ends after the one before it.
         // The state store keeps that order itself and merges the writes queued behind each other;
         // a replacement target gets them one at a time.
