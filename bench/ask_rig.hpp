@@ -34,7 +34,7 @@ struct AskRig {
     std::shared_ptr<AskService> service;
 
     AskRig(asio::any_io_executor core, const std::vector<std::string>& sessionIds, std::int64_t pollMs,
-           const std::string& baseURL, std::shared_ptr<HTTPTransport> transport)
+           const std::string& baseURL, std::shared_ptr<HTTPTransport> transport, LogFn log = [](LogEvent) {})
     {
         ConfigData config;
         StateData initial;
@@ -52,7 +52,7 @@ struct AskRig {
         o.state = state = std::make_shared<StateStore>(dir / "state.json");
         o.config->load();
         o.state->load();
-        o.log = [](LogEvent) {};
+        o.log = std::move(log);
         o.traceIdle = { 0, 1000 }; // no after-answer traces: they would poll on after the result
         o.bdk = [baseURL, transport]() -> asio::awaitable<std::optional<BdkSession>> {
             co_return BdkSession { std::make_shared<HTTPBdkClient>("bench-key", baseURL, transport, 10000), 1, "bench-key" };
