@@ -23,6 +23,9 @@ struct Session {
     double createdAtMs = 0;
     // Entries in the order written; "updatedSeq" ascends with it.
     std::vector<nlohmann::json> entries;
+    // Each entry's "updatedSeq" as a page read takes it, read once when the entry was written;
+    // none where reading it failed.
+    std::vector<std::optional<std::int64_t>> updated;
     std::int64_t lastSeq = 0;
     std::int64_t lastUpdate = 0;
     std::set<std::string> messageIds;
@@ -57,6 +60,14 @@ std::string percentDecoded(std::string_view s)
         out += s[i];
     }
     return out;
+}
+
+// An entry's "updatedSeq" as a page read compares it: a string of digits or a number, anything else
+// 0; a string that is not a number fails as std::stoll fails.
+std::int64_t updatedSeqOf(const nlohmann::json& entry)
+{
+    const auto& u = entry["updatedSeq"];
+    return u.is_string() ? std::stoll(u.get<std::string>()) : u.is_number() ? u.get<std::int64_t>() : 0;
 }
 
 // A short answer that shows which question it answers.
@@ -118,6 +129,11 @@ struct FakeBdk::State {
         if (!entry.contains("updatedSeq"))
             entry["updatedSeq"] = std::to_string(++s.lastUpdate);
         s.entries.push_back(std::move(entry));
+        try {
+            s.updated.push_back(updatedSeqOf(s.entries.back()));
+        } catch (...) {
+            s.updated.push_back(std::nullopt);
+        }
     }
 
     static std::string add(Session& s, const std::string& kind, const std::optional<std::string>& role,
@@ -280,19 +296,19 @@ struct FakeBdk::State {
             } catch (const std::exception&) {
                 return json(400, { { "error", "bad afterUpdatedSeq" } });
             }
-            nlohmann::json page = { { "entries", nlohmann::json::array() } };
+            // The page is found by the numbers read when the entries were written, as a service finds
+            // it by an index: a read does not parse the whole history again.
+            nlohmann::json entries = nlohmann::json::array();
             std::string latest = s->lastUpdate == 0 ? "-1" : std::to_string(s->lastUpdate);
-            for (const auto& e : s->entries) {
-                if (page["entries"].size() >= pageSize)
-                    break;
-                const auto& u = e["updatedSeq"];
-                const std::int64_t updated =
-                    u.is_string() ? std::stoll(u.get<std::string>()) : u.is_number() ? u.get<std::int64_t>() : 0;
+            for (std::size_t i = 0; i < s->entries.size() && entries.size() < pageSize; ++i) {
+                // One that did not read fails here, as it did before it was kept.
+                const std::int64_t updated = s->updated[i] ? *s->updated[i] : updatedSeqOf(s->entries[i]);
                 if (updated <= after)
                     continue;
-                page["entries"].push_back(e);
+                entries.push_back(s->entries[i]);
                 latest = std::to_string(updated);
             }
+            nlohmann::json page = { { "entries", std::move(entries) } };
             page["latestUpdatedSeq"] = latest;
             page["turn"] = busy(s->id) ? nlohmann::json { { "idle", false }, { "inFlight", true }, { "queued", 0 } }
                                        : nlohmann::json { { "idle", true }, { "inFlight", false }, { "queued", 0 } };
