@@ -204,17 +204,17 @@ const Text& of(ReplyLang lang)
     return lang == ReplyLang::zhCN ? zh() : en();
 }
 
-std::vector<Spec> scenario(LabScenario s, ReplyLang lang, std::int64_t delaySec)
+std::vector<ScriptedReply> scenario(LabScenario s, ReplyLang lang, std::int64_t delaySec)
 {
     using Mode = LoopResponse::Mode;
     const Text& t = of(lang);
-    auto plain = [](const std::string& say) { return Spec{say, std::nullopt, std::nullopt, std::nullopt}; };
+    auto plain = [](const std::string& say) { return ScriptedReply{say, std::nullopt, std::nullopt, std::nullopt}; };
     auto expecting = [](const std::string& say, const Expect& e, std::optional<Mode> mode = std::nullopt) {
-        return Spec{say, mode, e, std::nullopt};
+        return ScriptedReply{say, mode, e, std::nullopt};
     };
-    const Spec done = plain(t.done(s));
+    const ScriptedReply done = plain(t.done(s));
 
-    std::vector<Spec> out;
+    std::vector<ScriptedReply> out;
     switch (s) {
     case LabScenario::e1:
         out = {plain(t.e1[0]), plain(t.e1[1])};
@@ -240,14 +240,14 @@ std::vector<Spec> scenario(LabScenario s, ReplyLang lang, std::int64_t delaySec)
     case LabScenario::e5:
         out.push_back(plain(t.e5First));
         for (std::int64_t n = 1; n <= 5; ++n)
-            out.push_back(Spec{t.e5Answer(n), std::nullopt, std::nullopt, 8000});
-        out.push_back(Spec{t.e5Last, std::nullopt, std::nullopt, 8000});
+            out.push_back(ScriptedReply{t.e5Answer(n), std::nullopt, std::nullopt, 8000});
+        out.push_back(ScriptedReply{t.e5Last, std::nullopt, std::nullopt, 8000});
         break;
     case LabScenario::e6:
         out = {expecting(t.e6[0], t.no), plain(t.e6[1])};
         break;
     case LabScenario::e7:
-        out = {plain(t.e7), Spec{t.waited(delaySec), std::nullopt, std::nullopt, delaySec * 1000}};
+        out = {plain(t.e7), ScriptedReply{t.waited(delaySec), std::nullopt, std::nullopt, delaySec * 1000}};
         break;
     }
     return out;

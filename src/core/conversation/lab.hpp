@@ -41,12 +41,12 @@ struct Expect {
 };
 
 // One scripted reply.
-struct Spec {
+struct ScriptedReply {
     std::string say;
     std::optional<LoopResponse::Mode> mode; // none: v1
     std::optional<Expect> expect;           // what the answer to this reply should contain
     std::optional<std::int64_t> delayMs;    // wait before this reply, scaled by the service's unit
-    bool operator==(const Spec&) const = default;
+    bool operator==(const ScriptedReply&) const = default;
 };
 
 // The texts of one language.
@@ -89,7 +89,7 @@ inline constexpr std::array<std::int64_t, 6> defaultDelays{8, 12, 16, 20, 25, 30
 inline constexpr std::size_t maxStateBytes = 1 << 20;
 
 // The script of a scenario; never empty. `delaySec` matters to E7 only.
-std::vector<Spec> scenario(LabScenario scenario, ReplyLang lang, std::int64_t delaySec);
+std::vector<ScriptedReply> scenario(LabScenario scenario, ReplyLang lang, std::int64_t delaySec);
 // How the text the Shortcut sent compares with the expectation: "empty", "n/a", "full", "cut",
 // "partial" or "other".
 std::string_view match(std::string_view received, const std::optional<Expect>& expect);

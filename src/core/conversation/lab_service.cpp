@@ -87,13 +87,13 @@ asio::awaitable<LoopResponse> LabService::open(LabStep step)
         file.delays.empty() ? 8 : file.delays[static_cast<std::size_t>(delayIdx_) % file.delays.size()];
     ++delayIdx_;
 
-    std::vector<Lab::Spec> specs = Lab::scenario(file.scenario, step.lang, waitSec);
-    const bool endsNow = specs.size() == 1 || step.last < 1;
+    std::vector<Lab::ScriptedReply> replies = Lab::scenario(file.scenario, step.lang, waitSec);
+    const bool endsNow = replies.size() == 1 || step.last < 1;
     const Lab::Text& t = Lab::of(step.lang);
-    LoopResponse reply{specs.front().say, t.ask, specs.front().mode.value_or(Mode::v1),
+    LoopResponse reply{replies.front().say, t.ask, replies.front().mode.value_or(Mode::v1),
                        endsNow ? Next::end : Next::listen, ""};
 
-    RunState state{file.scenario, std::move(specs), step.last, now_()};
+    RunState state{file.scenario, std::move(replies), step.last, now_()};
     auto started = runs_->start(step.tokenId, std::move(state),
                                 [reply = std::move(reply)](std::string id) { return ready(reply, std::move(id)); });
     if (endsNow)
@@ -106,14 +106,14 @@ asio::awaitable<LoopResponse> LabService::work(LabStep step, RunState s)
 {
     const std::int64_t n = step.step;
     const Lab::Text& t = Lab::of(step.lang);
-    const auto count = static_cast<std::int64_t>(s.specs.size());
+    const auto count = static_cast<std::int64_t>(s.replies.size());
     // The run is ended at its last reply, so a claimed step always lies within the script.
     if (n < 1 || n >= count) {
         runs_->finish(step.run);
         co_return LoopResponse{t.restart, t.ask, Mode::v1, Next::end, step.run};
     }
-    const Lab::Spec& answered = s.specs[static_cast<std::size_t>(n - 1)];
-    const Lab::Spec& toSend = s.specs[static_cast<std::size_t>(n)];
+    const Lab::ScriptedReply& answered = s.replies[static_cast<std::size_t>(n - 1)];
+    const Lab::ScriptedReply& toSend = s.replies[static_cast<std::size_t>(n)];
     const bool ends = n >= count - 1 || n >= s.last;
 
     LogEvent event{{"event", "lab"},

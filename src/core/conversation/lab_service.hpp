@@ -36,7 +36,7 @@ class LabService : public std::enable_shared_from_this<LabService> {
 public:
     struct RunState {
         LabScenario scenario = LabScenario::e1;
-        std::vector<Lab::Spec> specs; // fixed at the opening
+        std::vector<Lab::ScriptedReply> replies; // fixed at the opening
         std::int64_t last = 0;
         double sentAt = 0; // when the run's latest reply was ready, ms since 1970
     };
