@@ -45,7 +45,7 @@ QVariant RowChunksModel::data(const QModelIndex& index, int role) const
     case rowsRole:
         return QVariant::fromValue(slot.rows);
     case liveRole:
-        return slot.live;
+        return order_.contains(index.row());
     case placeRole:
         return int(order_.indexOf(index.row()));
     default:
@@ -149,7 +149,6 @@ void RowChunksModel::inserted(int first, int last)
         addSlot();
     for (std::size_t s = 0; s < slots_.size(); ++s)
         slots_[s].size = sizes[s];
-    updateLive();
     updateOrder();
 }
 
@@ -158,7 +157,6 @@ void RowChunksModel::removed(int first, int last)
     for (int row = first; row <= last; ++row)
         --slots_[std::size_t(slotOfRow_[std::size_t(row)])].size;
     slotOfRow_.erase(slotOfRow_.begin() + first, slotOfRow_.begin() + last + 1);
-    updateLive();
     updateOrder();
 }
 
@@ -177,17 +175,13 @@ void RowChunksModel::recut()
         ++slots_[std::size_t(slotOfRow_[std::size_t(row)])].size;
     keepOneFree();
     // Inside a change of the source the chunks are still catching up: they are told once it is over.
-    QMetaObject::invokeMethod(this, [this] {
-        updateLive();
-        updateOrder();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &RowChunksModel::updateOrder, Qt::QueuedConnection);
 }
 
 void RowChunksModel::refilter()
 {
     for (const Slot& slot : slots_)
         slot.rows->refilter();
-    updateLive();
     updateOrder();
 }
 
@@ -197,7 +191,7 @@ void RowChunksModel::addSlot()
     beginInsertRows({}, at, at);
     auto* rows = new RowChunk(*this, at, this);
     rows->setSourceModel(source_);
-    slots_.push_back({rows, 0, false});
+    slots_.push_back({rows, 0});
     endInsertRows();
     emit countChanged();
 }
@@ -207,18 +201,6 @@ void RowChunksModel::keepOneFree()
     const bool free = std::any_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.size == 0; });
     if (!free)
         addSlot();
-}
-
-void RowChunksModel::updateLive()
-{
-    for (std::size_t s = 0; s < slots_.size(); ++s) {
-        const bool live = slots_[s].size > 0;
-        if (live == slots_[s].live)
-            continue;
-        slots_[s].live = live;
-        const QModelIndex at = index(int(s));
-        emit dataChanged(at, at, {liveRole});
-    }
 }
 
 void RowChunksModel::updateOrder()
@@ -232,10 +214,13 @@ void RowChunksModel::updateOrder()
     const QList<int> before = order_;
     order_ = order;
     for (int s = 0; s < count(); ++s) {
-        if (before.indexOf(s) == order_.indexOf(s))
+        const qsizetype was = before.indexOf(s);
+        const qsizetype now = order_.indexOf(s);
+        if (was == now)
             continue;
+        // A slot is live while it has a place.
         const QModelIndex at = index(s);
-        emit dataChanged(at, at, {placeRole});
+        emit dataChanged(at, at, (was < 0) == (now < 0) ? QList<int>{placeRole} : QList<int>{liveRole, placeRole});
     }
     emit orderChanged();
 }

@@ -80,7 +80,6 @@ private:
     struct Slot {
         RowChunk* rows = nullptr;
         int size = 0;
-        bool live = false;
     };
 
     void inserted(int first, int last);
@@ -91,7 +90,6 @@ private:
     void refilter();
     void addSlot();
     void keepOneFree();
-    void updateLive();
     void updateOrder();
 
     QPointer<QAbstractItemModel> source_;
