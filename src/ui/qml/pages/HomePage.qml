@@ -39,15 +39,15 @@ ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 5
 
-                // The title belongs to its language: a new language brings a new title, which
-                // fades in over the old one when the change is animated.
+                // A new language brings a new title, which fades in over the old one when the
+                // change is animated; the old one keeps its words as it goes.
                 Swap {
                     id: heroSwap
 
                     objectName: "heroSwap"
                     Layout.fillWidth: true
                     implicitWidth: heroSwap.current ? heroSwap.current.implicitWidth : 0
-                    key: ModelView.tr.lang
+                    key: ModelView.tr.text("heroTitle")
                     delegate: heroTitle
                 }
 
@@ -207,20 +207,12 @@ ColumnLayout {
         Hero {
             id: title
 
-            // The interface language the title was made for.
+            // The title's text in the language it was made for.
             required property string key
-            // Its text in that language, kept while a title of another language replaces it.
-            property string words
 
             objectName: "hero"
-            template: title.words
+            template: title.key
             size: 22
-
-            Binding on words {
-                when: ModelView.tr.lang === title.key
-                value: ModelView.tr.text("heroTitle")
-                restoreMode: Binding.RestoreNone
-            }
         }
     }
 
