@@ -172,7 +172,7 @@ ColumnLayout {
     // One pointer watch and one tooltip for all the rows: the row under the pointer shows its
     // details and offers its texts for selection.
     ChunkStack {
-        id: rows
+        id: stack
 
         property ActivityRow hoveredRow: null
 
@@ -185,8 +185,8 @@ ColumnLayout {
         HoverHandler {
             id: rowsHover
 
-            onPointChanged: rows.hoveredRow = rowsHover.hovered ? rows.rowAt(rowsHover.point.position.x, rowsHover.point.position.y) : null
-            onHoveredChanged: if (!rowsHover.hovered) rows.hoveredRow = null
+            onPointChanged: stack.hoveredRow = rowsHover.hovered ? stack.rowAt(rowsHover.point.position.x, rowsHover.point.position.y) : null
+            onHoveredChanged: if (!rowsHover.hovered) stack.hoveredRow = null
         }
 
         Repeater {
@@ -201,7 +201,7 @@ ColumnLayout {
                 required property RowChunk rows
 
                 ChunkStack.slot: chunk.index
-                width: rows.width
+                width: stack.width
                 visible: chunk.live
                 spacing: 8
 
@@ -212,7 +212,7 @@ ColumnLayout {
                         id: row
 
                         width: chunk.width
-                        hovered: rows.hoveredRow === row
+                        hovered: stack.hoveredRow === row
                     }
                 }
             }
@@ -220,16 +220,16 @@ ColumnLayout {
 
         // The row at a point of the stack, or null.
         function rowAt(x: real, y: real): ActivityRow {
-            const chunk = rows.childAt(x, y);
+            const chunk = stack.childAt(x, y);
             return chunk ? chunk.childAt(x - chunk.x, y - chunk.y) as ActivityRow : null;
         }
     }
 
     HelpTip {
         objectName: "rowDetails"
-        parent: rows.hoveredRow ?? root
-        text: rows.hoveredRow ? rows.hoveredRow.details : ""
-        visible: rows.hoveredRow !== null && text !== ""
+        parent: stack.hoveredRow ?? root
+        text: stack.hoveredRow ? stack.hoveredRow.details : ""
+        visible: stack.hoveredRow !== null && text !== ""
     }
 
     Rectangle {
