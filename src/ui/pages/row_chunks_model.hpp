@@ -93,7 +93,7 @@ private:
     void updateOrder();
 
     QPointer<QAbstractItemModel> source_;
-    int chunkSize_ = 20;
+    int chunkSize_ = 20;  // about the rows of a screen, which the page shows first
     std::vector<int> slotOfRow_;  // one for each source row
     std::vector<Slot> slots_;
     QList<int> order_;

@@ -152,13 +152,12 @@ ColumnLayout {
         id: allRows
     }
 
-    // The rows in chunks of twenty that keep their rows: a new record relays its chunk and the
-    // one that loses the oldest, not every row.
+    // The rows in chunks that keep their rows: a new record relays its chunk and the one that
+    // loses the oldest, not every row.
     RowChunksModel {
         id: chunks
 
         source: allRows
-        chunkSize: 20
     }
 
     // The chunks a screen holds come with the page; the rest follow one a frame.
