@@ -442,6 +442,27 @@ TestCase {
         verifyStacked(page);
     }
 
+    // Records enough for a new chunk at the top push the older rows a chunk further down; they
+    // stay the rows they were, unfolded where they were.
+    function test_aGrowingListKeepsItsOlderRows() {
+        Harness.startState("home-ready");
+        const base = ModelView.activity.count;
+        const page = createTemporaryObject(homePage, testCase);
+        tryVerify(() => rowCount(page) === base);
+        const story = row(page, "00000000000000a6");
+        tryVerify(() => findChild(story, "fold") !== null);
+        mouseClick(findChild(story, "fold"));
+        verify(story.expanded);
+
+        for (let n = 0; n < 40; ++n)
+            Harness.addActivity("00000000000004" + (10 + n), "Another " + n, "answered");
+        Harness.refresh();
+        tryVerify(() => rowCount(page) === base + 40);
+        compare(row(page, "00000000000000a6"), story, "the same row");
+        verify(story.expanded, "still unfolded");
+        verifyStacked(page);
+    }
+
     function test_aQuestionAskedThroughTheGatewayAppearsAsTyped() {
         Harness.startWithBotService(["Kitchen"]);
         Harness.setAnswer(["Here is <b>bold</b> and <a href=\"https://example.com\">a link</a>."]);

@@ -198,14 +198,23 @@ ColumnLayout {
                 required property bool live
                 required property int place
                 required property RowChunk rows
+                // The rows once the chunk's turn has come, kept from then on: a new chunk at the
+                // top moves this one a place down, not back behind the chunks still to come.
+                property RowChunk made
 
                 ChunkStack.slot: chunk.index
                 width: stack.width
                 visible: chunk.live
                 spacing: 8
 
+                Binding on made {
+                    when: chunk.place < root.shownChunks
+                    value: chunk.rows
+                    restoreMode: Binding.RestoreNone
+                }
+
                 Repeater {
-                    model: chunk.place < root.shownChunks ? chunk.rows : null
+                    model: chunk.made
 
                     ActivityRow {
                         id: row
