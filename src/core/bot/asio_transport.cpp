@@ -841,8 +841,6 @@ AsioTransport::~AsioTransport() = default;
 asio::awaitable<HTTPResponse> AsioTransport::send(HTTPRequest request)
 {
     checkHTTPRequest(request);
-    if (request.timeoutMs <= 0)
-        throw TransportError(Kind::timeout, "HTTP " + request.method + " failed: no time left");
 
     auto impl = impl_; // the transport's state lives while any send does
     Exchange ex(*impl, request);

@@ -554,8 +554,6 @@ CurlTransport::~CurlTransport() = default;
 asio::awaitable<HTTPResponse> CurlTransport::send(HTTPRequest request)
 {
     checkHTTPRequest(request);
-    if (request.timeoutMs <= 0)
-        throw TransportError(Kind::timeout, "HTTP " + request.method + " failed: no time left");
 
     auto impl = impl_; // the transport's state lives while any send does
     auto transfer = std::make_unique<Transfer>(impl->loop, impl->pool);

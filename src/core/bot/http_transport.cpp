@@ -54,6 +54,8 @@ void checkHTTPRequest(const HTTPRequest& request)
             throw TransportError(Kind::refused,
                                  "HTTP request refused: header " + name + " holds a line break or NUL");
     }
+    if (request.timeoutMs <= 0)
+        throw TransportError(Kind::timeout, "HTTP " + request.method + " failed: no time left");
 }
 
 } // namespace velmora

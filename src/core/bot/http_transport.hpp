@@ -68,7 +68,8 @@ private:
 };
 
 // Refuses (TransportError::Kind::refused) a URL that is not http or https, a method or header name that
-// is not an HTTP token and a header value holding CR, LF or NUL. Every transport calls it before sending.
+// is not an HTTP token and a header value holding CR, LF or NUL; then fails a request with no time left
+// as a time-out. Every transport calls it before sending.
 void checkHTTPRequest(const HTTPRequest& request);
 
 // Sends one HTTP request and returns the response whatever its status, except that a 3xx is a
