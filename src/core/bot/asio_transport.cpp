@@ -363,7 +363,7 @@ std::optional<Target> cutURL(std::string_view url)
 
 [[noreturn]] void failNetwork(const HTTPRequest& request, const std::string& detail)
 {
-    throw TransportError(Kind::network, "HTTP " + request.method + " failed: " + detail);
+    throw TransportError::failed(Kind::network, request, detail);
 }
 
 tcp::socket::wait_type waitFor(TLSSocket::Want want)
@@ -701,8 +701,7 @@ struct AsioTransport::Impl : std::enable_shared_from_this<Impl> {
                            const std::string& what)
     {
         if (ex.timedOut)
-            throw TransportError(Kind::timeout,
-                                 "HTTP " + request.method + " failed: no answer within " + std::to_string(request.timeoutMs) + " ms");
+            throw TransportError::timedOut(request);
         if (ec == asio::error::operation_aborted)
             throw asio::system_error(asio::error::operation_aborted);
         failNetwork(request, what + ": " + ec.message());
@@ -932,10 +931,9 @@ asio::awaitable<HTTPResponse> AsioTransport::send(HTTPRequest request)
         }
         switch (ex.stop) {
         case Stop::redirect:
-            throw TransportError(Kind::redirect, "HTTP " + request.method + " failed: redirect refused (status "
-                                                     + std::to_string(ex.response.status) + ")");
+            throw TransportError::redirectRefused(request, ex.response.status);
         case Stop::tooLarge:
-            throw TransportError(Kind::tooLarge, "HTTP " + request.method + " failed: response too large");
+            throw TransportError::responseTooLarge(request);
         case Stop::errorBodyCut:
             co_return std::move(ex.response); // what is kept of it is the whole answer the caller gets
         case Stop::headerTooLarge:

@@ -537,12 +537,9 @@ void prepare(Transfer& t, HTTPRequest& request)
 
 TransportError failure(const Transfer& t, const HTTPRequest& request)
 {
-    const std::string what = "HTTP " + request.method + " failed: ";
     if (t.result == CURLE_OPERATION_TIMEDOUT)
-        return TransportError(Kind::timeout,
-                              what + "no answer within " + std::to_string(request.timeoutMs) + " ms");
-    const std::string detail = t.errorText[0] ? t.errorText : curl_easy_strerror(t.result);
-    return TransportError(Kind::network, what + detail);
+        return TransportError::timedOut(request);
+    return TransportError::failed(Kind::network, request, t.errorText[0] ? t.errorText : curl_easy_strerror(t.result));
 }
 
 } // namespace
@@ -575,17 +572,16 @@ asio::awaitable<HTTPResponse> CurlTransport::send(HTTPRequest request)
     if (transfer->failure)
         std::rethrow_exception(transfer->failure);
     if (transfer->tooLarge)
-        throw TransportError(Kind::tooLarge, "HTTP " + request.method + " failed: response too large");
+        throw TransportError::responseTooLarge(request);
     // An error status's body cut short is the whole answer the caller gets.
     if (transfer->result != CURLE_OK && !(transfer->errorBodyCut && transfer->result == CURLE_WRITE_ERROR))
         throw failure(*transfer, request);
     long status = 0;
     curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
     if (status < 100)
-        throw TransportError(Kind::network, "HTTP " + request.method + " failed: no HTTP answer");
+        throw TransportError::failed(Kind::network, request, "no HTTP answer");
     if (status >= 300 && status <= 399)
-        throw TransportError(Kind::redirect,
-                             "HTTP " + request.method + " failed: redirect refused (status " + std::to_string(status) + ")");
+        throw TransportError::redirectRefused(request, status);
     transfer->response.status = status;
     co_return std::move(transfer->response);
 }

@@ -55,7 +55,29 @@ void checkHTTPRequest(const HTTPRequest& request)
                                  "HTTP request refused: header " + name + " holds a line break or NUL");
     }
     if (request.timeoutMs <= 0)
-        throw TransportError(Kind::timeout, "HTTP " + request.method + " failed: no time left");
+        throw TransportError::failed(Kind::timeout, request, "no time left");
+}
+
+TransportError TransportError::failed(Kind kind, const HTTPRequest& request, std::string_view detail)
+{
+    std::string message = "HTTP " + request.method + " failed: ";
+    message += detail;
+    return TransportError(kind, message);
+}
+
+TransportError TransportError::timedOut(const HTTPRequest& request)
+{
+    return failed(Kind::timeout, request, "no answer within " + std::to_string(request.timeoutMs) + " ms");
+}
+
+TransportError TransportError::redirectRefused(const HTTPRequest& request, long status)
+{
+    return failed(Kind::redirect, request, "redirect refused (status " + std::to_string(status) + ")");
+}
+
+TransportError TransportError::responseTooLarge(const HTTPRequest& request)
+{
+    return failed(Kind::tooLarge, request, "response too large");
 }
 
 } // namespace velmora

@@ -60,6 +60,14 @@ public:
     };
 
     TransportError(Kind kind, const std::string& message) : Error(message), kind_(kind) {}
+
+    // How every transport words a failed exchange: "HTTP <method> failed: <detail>".
+    static TransportError failed(Kind kind, const HTTPRequest& request, std::string_view detail);
+    // The failures every transport reports in the same words.
+    static TransportError timedOut(const HTTPRequest& request); // no answer within the request's limit
+    static TransportError redirectRefused(const HTTPRequest& request, long status);
+    static TransportError responseTooLarge(const HTTPRequest& request);
+
     Kind kind() const { return kind_; }
     const char* logName() const noexcept override { return kind_ == Kind::timeout ? "TimeoutError" : "other"; }
 
