@@ -56,6 +56,7 @@
 #include "core/bot/curl_transport.hpp"
 #include "core/bot/http_bdk_client.hpp"
 #include "support/raw_server.hpp"
+#include "support/trusted_certificates.hpp"
 
 namespace {
 
@@ -497,21 +498,9 @@ void countInstructions(int count)
 // The TLS servers (one that resumes sessions, one that never does), their certificate's authority
 // trusted through SSL_CERT_FILE. Made before any thread starts: the servers fork.
 struct TLSServers {
-    velmora::test::TestCertificates certificates = velmora::test::TestCertificates::make("DNS:localhost,IP:127.0.0.1", false);
-    std::string caFile = [this] {
-        char name[] = "/tmp/transport_bench_ca_XXXXXX";
-        const int fd = ::mkstemp(name);
-        if (fd < 0 || ::write(fd, certificates.caPEM.data(), certificates.caPEM.size()) != static_cast<ssize_t>(certificates.caPEM.size())) {
-            std::perror("ca file");
-            std::exit(1);
-        }
-        ::close(fd);
-        ::setenv("SSL_CERT_FILE", name, 1);
-        return std::string(name);
-    }();
-    Server resuming{certificates.serverContext(), true};
-    Server full{certificates.serverContext(), false};
-    ~TLSServers() { ::unlink(caFile.c_str()); }
+    velmora::test::TrustedCertificates trusted{"DNS:localhost,IP:127.0.0.1"};
+    Server resuming{trusted.certificates.serverContext(), true};
+    Server full{trusted.certificates.serverContext(), false};
 };
 
 const char* const closePath = "/close";

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -18,8 +17,6 @@
 
 #include "core/async/core_loop.hpp"
 #include "support/raw_server.hpp"
-#include "support/scoped_env.hpp"
-#include "support/temp_dir.hpp"
 #include "support/trusted_certificates.hpp"
 
 using namespace velmora;
@@ -46,12 +43,7 @@ void answerAll(RawPeer& peer)
 // address (which is never sent as one), and the connection is kept like a plain one.
 TEST(AsioTransport, AVerifiedServerIsAnsweredOverTLSOnOneKeptConnection)
 {
-    const auto certificates = test::TestCertificates::make("DNS:localhost,IP:127.0.0.1", false);
-    test::TempDir dir;
-    const auto caFile = dir / "ca.pem";
-    std::ofstream(caFile) << certificates.caPEM;
-    test::ScopedEnv env;
-    env.set("SSL_CERT_FILE", caFile.string());
+    const test::TrustedCertificates trusted("DNS:localhost,IP:127.0.0.1");
 
     struct Case {
         const char* host;
@@ -66,7 +58,7 @@ TEST(AsioTransport, AVerifiedServerIsAnsweredOverTLSOnOneKeptConnection)
                     if (!peer.write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecure"))
                         return;
             },
-            certificates.serverContext());
+            trusted.certificates.serverContext());
         asio::io_context ctx;
         AsioTransport transport(ctx);
         for (int i = 0; i < 2; ++i) {

@@ -30,8 +30,7 @@
 #include "core/store/log.hpp"
 #include "support/loopback_server.hpp"
 #include "support/raw_server.hpp"
-#include "support/scoped_env.hpp"
-#include "support/temp_dir.hpp"
+#include "support/trusted_certificates.hpp"
 #include "support/elapsed.hpp"
 
 using namespace velmora;
@@ -801,15 +800,10 @@ TEST_P(HTTPTransportTest, AnUntrustedOrMisnamedCertificateFailsBeforeAnythingIsS
         {"for another address", "DNS:localhost,IP:127.0.0.2", false, "127.0.0.1"},
     };
     for (const auto& c : cases) {
-        const auto certificates = test::TestCertificates::make(c.names, c.selfSigned);
         // The certificate's authority is trusted (where the transport reads the store this way), so
         // only the name can fail where the certificate is not self-signed.
-        test::TempDir dir;
-        const auto caFile = dir / "ca.pem";
-        std::ofstream(caFile) << certificates.caPEM;
-        test::ScopedEnv env;
-        env.set("SSL_CERT_FILE", caFile.string());
-        RawServer server(answerAll, certificates.serverContext());
+        const test::TrustedCertificates trusted(c.names, c.selfSigned);
+        RawServer server(answerAll, trusted.certificates.serverContext());
         const auto fresh = makeTransport(ctx);
         std::exception_ptr error;
         try {
