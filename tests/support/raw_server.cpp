@@ -118,6 +118,13 @@ bool RawPeer::resumed() const
     return ssl_ && SSL_session_reused(ssl_) == 1;
 }
 
+void answerAll(RawPeer& peer)
+{
+    while (peer.readRequest())
+        if (!peer.write(okAnswer))
+            return;
+}
+
 struct RawServer::Impl {
     Script script;
     SSL_CTX* tls = nullptr;
@@ -142,7 +149,7 @@ struct RawServer::Impl {
             ready = SSL_accept(ssl) == 1;
         }
         if (ready) {
-            RawPeer peer(fd, ssl, [this, number](const std::string& bytes) {
+            RawPeer peer(fd, ssl, number, [this, number](const std::string& bytes) {
                 std::lock_guard lock(mutex);
                 seen.push_back({number, bytes});
             });

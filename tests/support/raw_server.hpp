@@ -18,10 +18,13 @@ namespace velmora::test {
 // One accepted connection of a RawServer, seen from the server's side; plain or TLS.
 class RawPeer {
 public:
-    RawPeer(int fd, SSL* ssl, std::function<void(const std::string&)> record)
-        : fd_(fd), ssl_(ssl), record_(std::move(record))
+    RawPeer(int fd, SSL* ssl, int connection, std::function<void(const std::string&)> record)
+        : fd_(fd), ssl_(ssl), connection_(connection), record_(std::move(record))
     {
     }
+
+    // Which of the server's connections this is, counted as they are accepted: 1 for the first.
+    int connection() const { return connection_; }
 
     // The next whole request's bytes as they arrived (head, and a body by Content-Length), or none
     // once the client closed or the connection broke.
@@ -45,6 +48,7 @@ public:
 private:
     int fd_;
     SSL* ssl_;
+    int connection_;
     std::function<void(const std::string&)> record_;
     std::string pending_;
 };
@@ -78,6 +82,12 @@ public:
 private:
     std::shared_ptr<Impl> impl_;
 };
+
+// A whole answer "ok" that leaves the connection open.
+inline constexpr std::string_view okAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+
+// Answers every request on its connection with okAnswer until the client goes.
+void answerAll(RawPeer& peer);
 
 // A key and certificate made in memory for TLS tests, and a certificate authority to sign them.
 struct TestCertificates {

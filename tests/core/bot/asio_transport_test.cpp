@@ -24,20 +24,8 @@ using test::RawPeer;
 using test::RawServer;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-namespace {
-
-const std::string okAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
-
-// Answers every request on its connection with "ok" until the client goes.
-void answerAll(RawPeer& peer)
-{
-    while (peer.readRequest())
-        if (!peer.write(okAnswer))
-            return;
-}
-
-} // namespace
+using test::answerAll;
+using test::okAnswer;
 
 // With a certificate the client trusts, https works by name (sent as the TLS server name) and by
 // address (which is never sent as one), and the connection is kept like a plain one.
@@ -87,7 +75,7 @@ TEST(AsioTransport, AConnectionKeptIdlePastItsTimeIsClosedWithoutAnyRequest)
                 ++connections;
                 const auto start = Clock::now();
                 while (peer.readRequest())
-                    if (!peer.write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"))
+                    if (!peer.write(okAnswer))
                         return;
                 closedAfterMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
             },
@@ -201,10 +189,9 @@ TEST(AsioTransport, ATLSServerClosingAKeptConnectionFailsNoRequest)
          }},
     };
     for (const auto& c : cases) {
-        std::atomic<int> accepted{0};
         RawServer server(
             [&](RawPeer& peer) {
-                if (++accepted > 1)
+                if (peer.connection() > 1)
                     return answerAll(peer);
                 if (peer.readRequest() && peer.write(okAnswer) && c.second)
                     c.second(peer);
@@ -262,9 +249,7 @@ TEST(AsioTransport, ATLSRequestLargerThanTheSocketTakesArrivesWhole)
     RawServer server(
         [](RawPeer& peer) {
             std::this_thread::sleep_for(200ms); // the socket fills up meanwhile
-            while (peer.readRequest())
-                if (!peer.write(okAnswer))
-                    return;
+            answerAll(peer);
         },
         trusted.certificates.serverContext());
     asio::io_context ctx;

@@ -1,7 +1,6 @@
 #include "core/bot/asio_transport.hpp"
 #include "core/bot/curl_transport.hpp"
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -541,18 +540,10 @@ TEST_P(HTTPTransportTest, LimitsAndFailuresStayWithTheirOwnRequest)
 
 namespace {
 
+using test::answerAll;
+using test::okAnswer;
 using test::RawPeer;
 using test::RawServer;
-
-const std::string okAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
-
-// Answers every request on its connection with "ok" until the client goes.
-void answerAll(RawPeer& peer)
-{
-    while (peer.readRequest())
-        if (!peer.write(okAnswer))
-            return;
-}
 
 // Sends `bytes` forever (until the client goes) after the request.
 RawServer::Script endless(std::string head, std::string bytes)
@@ -712,9 +703,8 @@ TEST_P(HTTPTransportTest, AServerClosingAKeptConnectionFailsNoRequest)
          }},
     };
     for (const auto& c : cases) {
-        std::atomic<int> accepted{0};
         RawServer server([&](RawPeer& peer) {
-            if (++accepted > 1)
+            if (peer.connection() > 1)
                 return answerAll(peer);
             if (peer.readRequest() && peer.write(okAnswer) && c.second)
                 c.second(peer);
@@ -728,9 +718,8 @@ TEST_P(HTTPTransportTest, AServerClosingAKeptConnectionFailsNoRequest)
     }
 
     // A new connection that fails the same way is not tried again.
-    std::atomic<int> accepted{0};
     RawServer server([&](RawPeer& peer) {
-        if (++accepted == 1 && peer.readRequest())
+        if (peer.connection() == 1 && peer.readRequest())
             peer.write(okAnswer);
         peer.readRequest();
     });
@@ -757,9 +746,8 @@ TEST_P(HTTPTransportTest, AConnectionLeftMidExchangeIsNeverUsedAgain)
         {"stopped at the body limit", 5000, false, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nmore than ten bytes here"},
     };
     for (const auto& c : cases) {
-        std::atomic<int> accepted{0};
         RawServer server([&](RawPeer& peer) {
-            if (++accepted > 1)
+            if (peer.connection() > 1)
                 return answerAll(peer);
             if (!peer.readRequest() || !peer.write(c.answer))
                 return;
