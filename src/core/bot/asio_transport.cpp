@@ -613,7 +613,7 @@ struct AsioTransport::Impl : std::enable_shared_from_this<Impl> {
         if (c->tls)
             c->tls->releaseBuffers(); // OpenSSL keeps its read buffer after the last record until its next read
         origin.idle.push_back(std::move(c));
-        while (origin.idle.size() > idleKept || now - origin.idle.front()->idleSince >= idleFor)
+        while (!origin.idle.empty() && (origin.idle.size() > idleKept || now - origin.idle.front()->idleSince >= idleFor))
             origin.idle.pop_front();
         if (!trimmerArmed)
             armTrimmer(now + idleFor); // nothing else is kept while no timer is armed

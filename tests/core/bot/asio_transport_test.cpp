@@ -102,6 +102,17 @@ TEST(AsioTransport, AConnectionKeptIdlePastItsTimeIsClosedWithoutAnyRequest)
     }
 }
 
+// With no idle time, nothing is kept: each request comes on a connection of its own.
+TEST(AsioTransport, ATransportKeepingNothingIdleOpensAConnectionPerRequest)
+{
+    RawServer server(answerAll);
+    asio::io_context ctx;
+    AsioTransport transport(ctx, 0ms);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(runBlocking(ctx, transport.send({server.url("/r"), "GET", {}, std::nullopt, 5000})).body, "ok");
+    EXPECT_EQ(server.connections(), 2);
+}
+
 // A new connection to an origin resumes the session its server gave on an earlier one, and is
 // answered as well as a full handshake would be.
 TEST(AsioTransport, ANewConnectionResumesTheOriginsLastSession)
