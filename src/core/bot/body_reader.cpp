@@ -120,60 +120,47 @@ private:
 
     bool object(std::size_t depth)
     {
-        if (depth > JsonText::maxDepth)
-            return false;
-        const std::size_t at = tape_.size();
-        tape_.push_back(Node { .kind = Kind::object });
-        ++p_;
-        skipSpace();
-        if (p_ != end_ && *p_ == '}') {
-            ++p_;
-        } else {
-            for (;;) {
-                if (p_ == end_ || *p_ != '"' || !string())
-                    return false;
-                skipSpace();
-                if (p_ == end_ || *p_ != ':')
-                    return false;
-                ++p_;
-                skipSpace();
-                if (!value(depth + 1))
-                    return false;
-                skipSpace();
-                if (p_ == end_)
-                    return false;
-                if (*p_ == '}') {
-                    ++p_;
-                    break;
-                }
-                if (*p_ != ',')
-                    return false;
-                ++p_;
-                skipSpace();
-            }
-        }
-        tape_[at].next = static_cast<std::uint32_t>(tape_.size());
-        return true;
+        return container(depth, Kind::object, '}', [this, depth] { return member(depth); });
     }
 
     bool array(std::size_t depth)
     {
+        return container(depth, Kind::array, ']', [this, depth] { return value(depth + 1); });
+    }
+
+    // A key, its colon and its value.
+    bool member(std::size_t depth)
+    {
+        if (p_ == end_ || *p_ != '"' || !string())
+            return false;
+        skipSpace();
+        if (p_ == end_ || *p_ != ':')
+            return false;
+        ++p_;
+        skipSpace();
+        return value(depth + 1);
+    }
+
+    // An array or an object: `item` reads one element or member, the items separated by commas.
+    template <class Item>
+    bool container(std::size_t depth, Kind kind, unsigned char close, Item item)
+    {
         if (depth > JsonText::maxDepth)
             return false;
         const std::size_t at = tape_.size();
-        tape_.push_back(Node { .kind = Kind::array });
+        tape_.push_back(Node { .kind = kind });
         ++p_;
         skipSpace();
-        if (p_ != end_ && *p_ == ']') {
+        if (p_ != end_ && *p_ == close) {
             ++p_;
         } else {
             for (;;) {
-                if (!value(depth + 1))
+                if (!item())
                     return false;
                 skipSpace();
                 if (p_ == end_)
                     return false;
-                if (*p_ == ']') {
+                if (*p_ == close) {
                     ++p_;
                     break;
                 }
