@@ -1,6 +1,7 @@
 #include "core/bot/history.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/hash_mix.hpp"
 #include "core/store/seq.hpp"
@@ -55,8 +56,11 @@ asio::awaitable<SyncResult> syncToEnd(std::string cursor, std::string maxSeq, st
         result.turn = std::move(page.turn);
         if (onEntries)
             onEntries(page.entries);
-        result.entries.insert(result.entries.end(), page.entries.begin(), page.entries.end());
-        if (read.take(page, onProgress))
+        // Taken in first: the read needs the page's entries, which then move into the result.
+        const bool ended = read.take(page, onProgress);
+        result.entries.insert(result.entries.end(), std::make_move_iterator(page.entries.begin()),
+                              std::make_move_iterator(page.entries.end()));
+        if (ended)
             break;
     }
     result.cursor = read.cursor();
