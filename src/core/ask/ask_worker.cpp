@@ -51,6 +51,17 @@ auto callOwned(std::shared_ptr<BdkClient> client, Fn fn) -> decltype(fn(*client)
     co_return co_await fn(*client);
 }
 
+// One call of the client's, which its caller stops waiting for at once when its task is cancelled.
+// A client that returns then is called as it is; another is raced against the cancellation and kept
+// alive until its call ends. `call` owns what it sends and hands it over (it is called once).
+template <class Call>
+auto cancellable(const std::shared_ptr<BdkClient>& client, Call call) -> decltype(call(*client))
+{
+    if (client->returnsWhenCancelled())
+        return call(*client);
+    return Deadline::run(WaitTime::maxMs, callOwned(client, std::move(call)));
+}
+
 std::string spacedName(const Input& in)
 {
     return Langs::spaceMixed(in.bot.name, code(in.request.lang));
@@ -160,16 +171,12 @@ Ending spokenAnswer(const Input& in, const Decision::Accept& accepted)
 using PagePtr = std::unique_ptr<HistoryPage>;
 
 // One page of the bot's history, on the heap. The question's session holds the client for as long as
-// the question runs, so a client that returns as soon as the question is cancelled is called as it
-// is; another is raced against the cancellation and kept alive until its call ends.
+// the question runs.
 asio::awaitable<PagePtr> pageOf(const Input& in, const std::string& after)
 {
-    const auto& client = in.session->client;
-    if (client->returnsWhenCancelled())
-        return client->getEntriesOnHeap(in.bot.sessionId, after);
-    return Deadline::run(WaitTime::maxMs, callOwned(client, [sessionId = in.bot.sessionId, after](BdkClient& c) {
-                             return c.getEntriesOnHeap(sessionId, after);
-                         }));
+    return cancellable(in.session->client, [sessionId = in.bot.sessionId, after](BdkClient& c) mutable {
+        return c.getEntriesOnHeap(std::move(sessionId), std::move(after));
+    });
 }
 
 // A page read before the send: read again after a network or upstream failure. `after` stays
@@ -316,13 +323,10 @@ asio::awaitable<SendResult> sendOnce(const Input& in)
 {
     std::string envelope = Envelope::build(in.requestId, in.question, in.request.lang, in.bot.strictEcho, in.bot.style,
                                            in.request.test, in.request.turn);
-    const auto& client = in.session->client;
-    if (client->returnsWhenCancelled())
-        return client->sendMessage(in.bot.sessionId, in.requestId, std::move(envelope));
-    return Deadline::run(WaitTime::maxMs, callOwned(client, [sessionId = in.bot.sessionId, id = in.requestId,
-                                                             envelope = std::move(envelope)](BdkClient& c) {
-                             return c.sendMessage(sessionId, id, envelope);
-                         }));
+    return cancellable(in.session->client, [sessionId = in.bot.sessionId, id = in.requestId,
+                                            envelope = std::move(envelope)](BdkClient& c) mutable {
+        return c.sendMessage(std::move(sessionId), std::move(id), std::move(envelope));
+    });
 }
 
 // The send: an ending when the service did not take the message, none when the answer is awaited.
@@ -480,12 +484,10 @@ asio::awaitable<Outcome> closeFailed(const Input& in, std::exception_ptr failure
 
 asio::awaitable<HistoryPage> readPage(std::shared_ptr<BdkClient> client, std::string sessionId, std::string after)
 {
-    if (client->returnsWhenCancelled())
-        co_return co_await client->getEntries(std::move(sessionId), std::move(after));
-    co_return co_await Deadline::run(
-        WaitTime::maxMs, callOwned(std::move(client), [sessionId = std::move(sessionId), after = std::move(after)](BdkClient& c) {
-            return c.getEntries(sessionId, after);
-        }));
+    // This frame holds the client while a client that returns when cancelled is called as it is.
+    co_return co_await cancellable(client, [sessionId = std::move(sessionId), after = std::move(after)](BdkClient& c) mutable {
+        return c.getEntries(std::move(sessionId), std::move(after));
+    });
 }
 
 template <class T>
