@@ -162,16 +162,16 @@ std::string clean(std::string_view text, std::optional<std::string_view> request
 std::string withoutSecrets(std::string_view text, const std::vector<std::string>& secrets)
 {
     // Nothing is taken out before a secret first completes, and it first completes only where the
-    // text holds it whole: a text that holds none comes back as it is.
-    std::vector<SecretMatcher> matchers;
-    bool held = false;
-    for (const std::string& secret : secrets)
-        if (isSecret(secret)) {
-            matchers.emplace_back(secret);
-            held = held || text.find(secret) != std::string_view::npos;
-        }
+    // text holds it whole: a text that holds none comes back as it is, with no matcher made.
+    const bool held = std::any_of(secrets.begin(), secrets.end(), [text](const std::string& secret) {
+        return text.find(secret) != std::string_view::npos && isSecret(secret);
+    });
     if (!held)
         return std::string(text);
+    std::vector<SecretMatcher> matchers;
+    for (const std::string& secret : secrets)
+        if (isSecret(secret))
+            matchers.emplace_back(secret);
 
     // One pass, linear in the text: the output and, for each of its lengths, every matcher's state.
     // When a secret completes at the output's end it is taken back off, and the states return to
