@@ -333,12 +333,6 @@ const icu::UnicodeSet& dense()
     return set;
 }
 
-const Regex& letter()
-{
-    static const Regex re(R"(\p{L})");
-    return re;
-}
-
 const Regex& letterOrDigit()
 {
     static const Regex re(R"([\p{L}\p{N}])");
@@ -674,7 +668,6 @@ void prepare()
     for (ReplyLang lang : allReplyLangs)
         (void)foreign(lang);
     (void)dense();
-    (void)letter();
     (void)letterOrDigit();
     (void)tidyPatterns();
     // ICU loads the data behind the patterns on their first match, not when they compile.
