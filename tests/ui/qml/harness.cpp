@@ -33,6 +33,7 @@
 #include "model_states.hpp"
 #include "ui/model_world.hpp"
 #include "ui/pages/model_view.hpp"
+#include "ui/pages/qml_values.hpp"
 #include "ui/l10n.hpp"
 
 namespace velmora::test {
@@ -94,6 +95,14 @@ void Harness::openUrl(const QUrl& url)
 {
     opened_ << url.toString();
     emit openedChanged();
+}
+
+QStringList Harness::languages()
+{
+    QStringList codes;
+    for (const Lang lang : allLangs)
+        codes << QmlValues::text(code(lang));
+    return codes;
 }
 
 void Harness::setLanguage(const QString& code)

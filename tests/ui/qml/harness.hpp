@@ -39,6 +39,8 @@ class Harness : public QObject {
 
     // The web addresses handed to the desktop to open, in order (nothing is opened).
     Q_PROPERTY(QStringList opened READ opened NOTIFY openedChanged)
+    // The interface languages' codes, in their order.
+    Q_PROPERTY(QStringList languages READ languages CONSTANT)
 
 public:
     explicit Harness(QObject* parent = nullptr);
@@ -77,6 +79,7 @@ public:
     // Shuts the model down and destroys it (nothing when none runs).
     Q_INVOKABLE void stopModel();
     Q_INVOKABLE void setDesktopDark(bool dark);
+    static QStringList languages();
     // Switches the model's interface language, as a change in the settings does.
     Q_INVOKABLE void setLanguage(const QString& code);
     // The interface texts of a language, read from the string tables without a model (a card shown

@@ -72,7 +72,7 @@ TestCase {
         Harness.startModel();
         const page = makePage();
         const steps = findChild(page, "allSteps");
-        for (const lang of ["en", "es", "fr", "de", "it", "pt-BR", "ru", "ja", "ko", "zh-Hans", "zh-Hant"]) {
+        for (const lang of Harness.languages) {
             Harness.setLanguage(lang);
             steps.open = true;
             const popover = findChild(steps, "popover");

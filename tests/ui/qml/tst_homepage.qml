@@ -205,7 +205,7 @@ TestCase {
             width: data.width
         });
         const tiles = ["keyTile", "shortcutsTile", "lastTile"].map(name => findChild(page, name));
-        for (const lang of ["en", "es", "fr", "de", "it", "pt-BR", "ru", "ja", "ko", "zh-Hans", "zh-Hant"]) {
+        for (const lang of Harness.languages) {
             Harness.setLanguage(lang);
             waitForRendering(page);
             for (const tile of tiles) {
@@ -250,7 +250,7 @@ TestCase {
         const title = findChild(section, "activityTitle");
         const note = findChild(section, "privacyNote");
         const more = findChild(note, "privacyMore");
-        for (const lang of ["en", "es", "fr", "de", "it", "pt-BR", "ru", "ja", "ko", "zh-Hans", "zh-Hant"]) {
+        for (const lang of Harness.languages) {
             Harness.setLanguage(lang);
             waitForRendering(page);
             compare(title.lineCount, 1, lang + ": the title on one line");
