@@ -15,8 +15,8 @@ Item {
     property bool open: false
     // What the popover shows, `popoverWidth` wide.
     property alias content: popover.contentItem
-    // The width of the popover's content.
-    property real popoverWidth: 280
+    // The width of the popover's content (the kit Popover's own unless set).
+    property alias popoverWidth: popover.contentWidth
 
     implicitWidth: 16
     implicitHeight: 22
@@ -55,7 +55,6 @@ Item {
         objectName: "popover"
 
         parent: button
-        contentWidth: root.popoverWidth
         onClosed: root.open = false
     }
 }
