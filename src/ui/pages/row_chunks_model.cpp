@@ -89,7 +89,6 @@ void RowChunksModel::setSource(QAbstractItemModel* source)
         connect(source_, &QAbstractItemModel::rowsMoved, this, &RowChunksModel::recut);
         connect(source_, &QAbstractItemModel::layoutChanged, this, &RowChunksModel::recut);
         connect(source_, &QAbstractItemModel::modelReset, this, &RowChunksModel::recut);
-        connect(source_, &QObject::destroyed, this, [this] { setSource(nullptr); });
     }
     for (const Slot& slot : slots_)
         slot.rows->setSourceModel(source_);
