@@ -205,7 +205,8 @@ ColumnLayout {
                 ChunkStack.slot: chunk.index
                 width: stack.width
                 visible: chunk.live
-                spacing: 8
+                // Rows stand as far apart inside a chunk as across two.
+                spacing: stack.spacing
 
                 Binding on made {
                     when: chunk.place < root.shownChunks
