@@ -11,6 +11,7 @@
 
 #include "core/store/json_text.hpp"
 #include "core/text/hex.hpp"
+#include "core/text/text.hpp"
 
 namespace velmora::BodyReader {
 
@@ -371,25 +372,6 @@ private:
     std::vector<Node>& tape_;
 };
 
-void appendUtf8(std::string& out, std::uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 std::uint32_t unitAt(std::string_view raw, std::size_t at)
 {
     std::uint32_t unit = 0;
@@ -449,7 +431,7 @@ public:
                     i += 6;
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                 }
-                appendUtf8(out, cp);
+                Text::appendUtf8(out, static_cast<char32_t>(cp));
                 break;
             }
             default: // '"', '\\', '/'

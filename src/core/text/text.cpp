@@ -39,19 +39,6 @@ std::size_t scalarCount(std::string_view s)
     return count;
 }
 
-void appendUtf8(std::string& out, char32_t c)
-{
-    uint8_t buf[4];
-    int32_t len = 0;
-    UBool error = false;
-    U8_APPEND(buf, len, 4, static_cast<UChar32>(c), error);
-    if (error) {
-        out += "\xEF\xBF\xBD";
-        return;
-    }
-    out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(len));
-}
-
 bool isValidUtf8(std::string_view s)
 {
     int32_t i = 0;

@@ -54,7 +54,28 @@ std::string lower(std::string_view utf8);
 
 // Decodes one UTF-8 scalar at `pos`, advancing it; malformed bytes give U+FFFD and advance one byte.
 char32_t nextScalar(std::string_view utf8, std::size_t& pos);
-void appendUtf8(std::string& out, char32_t c);
+// Appends one scalar as UTF-8; a surrogate or a value past U+10FFFF is no scalar and appends U+FFFD.
+// Inline: the page reader writes every escaped character through it.
+[[gnu::always_inline]] inline void appendUtf8(std::string& out, char32_t c)
+{
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        c = 0xFFFD;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
 bool isValidUtf8(std::string_view bytes);
 // ASCII-only case-insensitive equality, as HTTP header names compare.
 bool equalsAsciiIgnoringCase(std::string_view a, std::string_view b);

@@ -130,5 +130,24 @@ TEST(Text, Utf8Helpers)
     EXPECT_EQ(pos, 1u);
 }
 
+// Each length of sequence at its bounds, and what is no scalar written as U+FFFD.
+TEST(Text, AppendUtf8WritesEachScalarAndReplacesWhatIsNone)
+{
+    const struct {
+        char32_t c;
+        std::string_view utf8;
+    } cases[] = {
+        {U'\0', {"\0", 1}}, {0x7F, "\x7F"}, {0x80, "\xC2\x80"}, {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"}, {0xD7FF, "\xED\x9F\xBF"}, {0xE000, "\xEE\x80\x80"}, {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0xD800, "\xEF\xBF\xBD"}, {0xDFFF, "\xEF\xBF\xBD"}, {0x110000, "\xEF\xBF\xBD"}, {0xFFFFFFFF, "\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "x";
+        Text::appendUtf8(out, c.c);
+        EXPECT_EQ(out, "x" + std::string(c.utf8)) << std::hex << static_cast<std::uint32_t>(c.c);
+    }
+}
+
 } // namespace
 } // namespace velmora
